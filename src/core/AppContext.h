@@ -1,0 +1,17 @@
+// What a page is given when it is created: the shared values and the services of
+// the application object. Pages include the headers of the services they use.
+#pragma once
+
+class Desktop;
+class FetchTask;
+class MediaPlayer;
+class Navigation;
+struct SharedState;
+
+struct AppContext {
+    SharedState& state;
+    Navigation& navigation;
+    Desktop& desktop;
+    FetchTask& fetchTask;
+    MediaPlayer& player;
+};

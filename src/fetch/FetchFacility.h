@@ -1,0 +1,55 @@
+// The background download facility: downloads one address into a local file on a
+// thread of its own and reports step messages and status reports, delivered on the
+// user-interface thread one at a time, in order, with report 4 last.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+struct FetchTaskDescription {
+    int transferKind = 1;        // 4096 = download
+    std::string sourceAddress;
+    std::string localFile;
+    int connections = 1;
+    int speedLimit = 0;          // bytes per second, 0 = none
+    int connectTimeoutMs = 20000;
+    int sendTimeoutMs = 20000;
+    int receiveTimeoutMs = 20000;
+    int stopTimeMs = 1000;
+    int blockSize = 20480;       // bytes per progress report
+};
+
+class FetchFacility : public QObject {
+    Q_OBJECT
+public:
+    enum Report { TransferStarted = 3, TaskEnded = 4, BlockReceived = 16 };
+
+    explicit FetchFacility(QObject* parent = nullptr);
+    ~FetchFacility() override;
+
+    // 1 when accepted; refused while a transfer of this facility still runs,
+    // including while its ended report is being handled.
+    int addTask(const FetchTaskDescription& task);
+    // Bytes received as of the report being handled (0 when no task runs).
+    [[nodiscard]] long long doneLength() const;
+    // Retries after failed attempts as of the report being handled.
+    [[nodiscard]] int retryCount() const;
+    // Stops the running transfer; its resume data is dropped. Report 4 follows.
+    void stop();
+    [[nodiscard]] bool isTransferring() const;
+
+    // Pause after a failed attempt ("等待%d秒后重试"); 5 s unless a test shortens it.
+    void setRetryPauseSeconds(int seconds);
+
+signals:
+    void message(const QString& text);
+    void status(int kind);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
