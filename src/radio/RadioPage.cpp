@@ -1,0 +1,474 @@
+#include "radio/RadioPage.h"
+
+#include "core/AppContext.h"
+#include "core/Desktop.h"
+#include "core/Gbk.h"
+#include "core/Navigation.h"
+#include "core/SharedState.h"
+#include "player/MediaPlayer.h"
+#include "radio/ClickLabel.h"
+#include "radio/StationTables.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QColor backgroundTop(0x23, 0x29, 0x32);
+const QColor backgroundBottom(0x15, 0x19, 0x1f);
+const QColor panelColour(0x2a, 0x31, 0x3b);
+const QColor panelEdge(0x3c, 0x46, 0x53);
+const QColor textColour(0xe4, 0xe8, 0xee);
+const QColor dimText(0x8d, 0x98, 0xa6);
+const QColor accent(0x4f, 0xae, 0xf5);
+
+const char* const pageStyle = R"(
+#RadioPage QLabel { color: #e4e8ee; background: transparent; }
+#RadioPage QLabel[clickable="true"]:hover { color: #4faef5; }
+#RadioPage QLabel[role="link"] { color: #8fc8f7; }
+#RadioPage QLabel[role="link"]:hover { color: #ffffff; }
+#RadioPage QLabel[role="dim"] { color: #8d98a6; }
+#RadioPage QLabel[role="title"] { color: #ffffff; }
+#RadioPage QLabel[role="header"] { color: #4faef5; }
+#RadioPage QLabel[role="status"] { color: #9fe3a6; }
+#RadioPage QFrame#外形框1, #RadioPage QFrame#外形框2 {
+    background: #161a20; border: 1px solid #3c4653; border-radius: 3px;
+}
+#RadioPage QTabWidget::pane { border: none; background: #161a20; }
+#RadioPage QTabWidget > QWidget { background: #161a20; }
+#RadioPage QTreeWidget {
+    background: #161a20; alternate-background-color: #1b2027; color: #e4e8ee;
+    border: none; outline: none;
+}
+#RadioPage QTreeWidget::item { height: 20px; }
+#RadioPage QTreeWidget::item:selected { background: #2d5f94; color: #ffffff; }
+#RadioPage QTreeWidget::item:hover:!selected { background: #232a33; }
+#RadioPage QToolButton { background: #313944; border: 1px solid #46515f; border-radius: 3px; }
+#RadioPage QToolButton:hover { border-color: #4faef5; }
+#RadioPage QToolButton:checked { background: #1d4f80; border-color: #4faef5; }
+#RadioPage QScrollBar:vertical { background: #161a20; width: 10px; margin: 0; }
+#RadioPage QScrollBar::handle:vertical { background: #3c4653; border-radius: 4px; min-height: 24px; }
+#RadioPage QScrollBar::add-line:vertical, #RadioPage QScrollBar::sub-line:vertical { height: 0; }
+)";
+
+QFont pixelFont(int pixels, bool bold = false)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* makeLabel(const QString& name, const QString& text, const QRect& place, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    // Station names and player texts are shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setGeometry(place);
+    label->setFont(pixelFont(12));
+    return label;
+}
+
+ClickLabel* makeClickLabel(const QString& name, const QString& text, const QRect& place, QWidget* parent)
+{
+    auto* label = new ClickLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setFont(pixelFont(12));
+    return label;
+}
+
+// The pictures of the two picture buttons, drawn rather than loaded so the page
+// stays sharp at any scale.
+QPixmap speakerPicture(bool muted)
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(textColour);
+    QPainterPath cone;
+    cone.moveTo(5, 12);
+    cone.lineTo(11, 12);
+    cone.lineTo(18, 6);
+    cone.lineTo(18, 26);
+    cone.lineTo(11, 20);
+    cone.lineTo(5, 20);
+    cone.closeSubpath();
+    p.drawPath(cone);
+    QPen pen(muted ? QColor(0xf0, 0x6a, 0x6a) : textColour, 2.2, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (muted) {
+        p.drawLine(21, 12, 28, 20);
+        p.drawLine(28, 12, 21, 20);
+    } else {
+        p.drawArc(QRectF(14, 10, 10, 12), -50 * 16, 100 * 16);
+        p.drawArc(QRectF(13, 6, 16, 20), -50 * 16, 100 * 16);
+    }
+    return picture;
+}
+
+QPixmap stopPicture(bool pressed)
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pressed ? QColor(0xf0, 0x6a, 0x6a) : textColour);
+    p.drawRoundedRect(QRectF(9, 9, 14, 14), 2, 2);
+    return picture;
+}
+
+QToolButton* makeTwoStateButton(const QString& name, const QRect& place, const QPixmap& released,
+    const QPixmap& pressed, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setCheckable(true);
+    button->setGeometry(place);
+    QIcon icon;
+    icon.addPixmap(released, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(pressed, QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
+    button->setIconSize(QSize(18, 18));
+    button->setToolTip(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// The strip above the group frame; it reads like two tabs with the current one lit.
+void paintGroupStrip(QPainter& p, const QRect& strip, bool featureUp)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(panelEdge, 1));
+    p.setBrush(panelColour);
+    p.drawRoundedRect(QRectF(strip).adjusted(0.5, 0.5, -0.5, 0.5), 3, 3);
+    const int half = strip.width() / 2;
+    const QRect lit = featureUp ? QRect(strip.x() + half, strip.y(), strip.width() - half, strip.height())
+                                : QRect(strip.x(), strip.y(), half, strip.height());
+    QLinearGradient glow(lit.topLeft(), lit.bottomLeft());
+    glow.setColorAt(0, QColor(0x2d, 0x5f, 0x94));
+    glow.setColorAt(1, QColor(0x1f, 0x42, 0x68));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawRoundedRect(QRectF(lit).adjusted(2, 2, -2, 0), 2, 2);
+    p.restore();
+}
+
+QPixmap featureHeaderPicture(const QSize& size)
+{
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    paintGroupStrip(p, QRect(QPoint(0, 0), size), true);
+    return picture;
+}
+
+QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
+
+const QRect groupStrip(118, 103, 154, 27);
+
+} // namespace
+
+RadioPage::RadioPage(AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("RadioPage"));
+    setFixedSize(678, 388);
+    setStyleSheet(QString::fromUtf8(pageStyle));
+
+    buildDisplay();
+    buildStationList();
+    buildCategoryLabels();
+    buildLinks();
+
+    m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("时钟1"));
+    m_clock->setInterval(100);
+    connect(m_clock, &QTimer::timeout, this, &RadioPage::handleClockTick);
+    m_clock->start();
+
+    loadCategory(HotList(), QStringLiteral("热门"));
+}
+
+void RadioPage::buildDisplay()
+{
+    QLabel* title
+        = makeLabel(QStringLiteral("透明标签5"), QStringLiteral("松涛在线收音机"), QRect(20, 6, 200, 24), this);
+    title->setFont(pixelFont(17, true));
+    title->setProperty("role", "title");
+
+    m_startedStation = makeLabel(QStringLiteral("透明标签1"), QString(), QRect(188, 35, 116, 16), this);
+    m_statusText = makeLabel(QStringLiteral("透明标签2"), QString(), QRect(136, 80, 176, 24), this);
+    m_statusText->setProperty("role", "status");
+    m_positionText = makeLabel(QStringLiteral("透明标签4"), QString(), QRect(520, 80, 56, 24), this);
+    m_positionText->setProperty("role", "status");
+    m_positionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_muteButton = makeTwoStateButton(QStringLiteral("图形按钮1"), QRect(497, 56, 24, 23), speakerPicture(false),
+        speakerPicture(true), QStringLiteral("静音"), this);
+    // The button has already flipped when clicked reports: its new state is the mute.
+    connect(m_muteButton, &QToolButton::clicked, this, [this](bool pressed) { m_ctx.player.setMute(pressed); });
+
+    m_stopButton = makeTwoStateButton(QStringLiteral("图形按钮2"), QRect(157, 56, 24, 23), stopPicture(false),
+        stopPicture(true), QStringLiteral("停止"), this);
+    connect(m_stopButton, &QToolButton::clicked, this, [this] {
+        m_ctx.player.stop();
+        m_stopButton->setChecked(true);
+    });
+}
+
+void RadioPage::buildStationList()
+{
+    m_listHeader
+        = makeLabel(QStringLiteral("透明标签56"), QStringLiteral("音乐电台列表"), QRect(280, 105, 80, 24), this);
+    // Seven characters (黑龙江电台列表) must fit the designed 80 pixels.
+    m_listHeader->setFont(pixelFont(11, true));
+    m_listHeader->setProperty("role", "header");
+
+    m_listFrame = new QFrame(this);
+    m_listFrame->setObjectName(QStringLiteral("外形框1"));
+    m_listFrame->setGeometry(274, 129, 309, 249);
+
+    m_stationList = new QTreeWidget(m_listFrame);
+    m_stationList->setObjectName(QStringLiteral("超级列表框1"));
+    m_stationList->setGeometry(0, 0, 309, 249);
+    m_stationList->setColumnCount(4);
+    m_stationList->setHeaderLabels({ QStringLiteral("电台列表"), QStringLiteral("播放电台"), QStringLiteral("播放状态"),
+        QStringLiteral("播放地址") });
+    // The header label above the list already names what it shows.
+    m_stationList->setHeaderHidden(true);
+    m_stationList->setRootIsDecorated(false);
+    m_stationList->setUniformRowHeights(true);
+    m_stationList->setAlternatingRowColors(true);
+    m_stationList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stationList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_stationList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stationList->setFont(pixelFont(12));
+    m_stationList->header()->setStretchLastSection(false);
+    m_stationList->setColumnWidth(0, 309);
+    // Columns 1 to 3 hold the row's data and are never seen.
+    for (int column = 1; column < 4; ++column) {
+        m_stationList->setColumnWidth(column, 0);
+        m_stationList->setColumnHidden(column, true);
+    }
+    m_stationList->viewport()->installEventFilter(this);
+    connect(m_stationList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        moveStationHint(current ? m_stationList->indexOfTopLevelItem(current) : -1);
+    });
+
+    // The popular list is one click away from any group.
+    ClickLabel* hot
+        = makeClickLabel(QStringLiteral("透明标签57"), QStringLiteral("热门"), QRect(480, 104, 24, 24), this);
+    connect(hot, &ClickLabel::pressed, this, [this] { loadCategory(HotList(), QStringLiteral("热门")); });
+    QLabel* search = makeLabel(QStringLiteral("透明标签58"), QStringLiteral("搜索"), QRect(516, 104, 32, 24), this);
+    search->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    search->setProperty("role", "dim");
+}
+
+void RadioPage::buildCategoryLabels()
+{
+    m_groupFrame = new QFrame(this);
+    m_groupFrame->setObjectName(QStringLiteral("外形框2"));
+    m_groupFrame->setGeometry(112, 129, 160, 249);
+
+    // The feature labels lie in the frame under the tab control and are reachable only
+    // while it is hidden; the group labels above the frame switch between the two.
+    m_regionTabs = new QTabWidget(m_groupFrame);
+    m_regionTabs->setObjectName(QStringLiteral("选择夹1"));
+    auto* regionPage = new QWidget;
+    m_regionTabs->addTab(regionPage, QStringLiteral("区域"));
+    m_regionTabs->addTab(new QWidget, QStringLiteral("特色"));
+    m_regionTabs->tabBar()->hide();
+    m_regionTabs->setGeometry(0, 0, 160, 288);
+
+    for (const StationCategory& category : stationCategories()) {
+        QWidget* parent = category.group == StationGroup::Region ? regionPage : m_groupFrame;
+        const QRect place(8 + category.column * 50, 7 + category.row * 20, 46, 18);
+        ClickLabel* label = makeClickLabel(fromUtf8(category.labelName), fromUtf8(category.caption), place, parent);
+        label->setAlignment(Qt::AlignCenter);
+        auto load = [this, &category, label] { loadCategory(loadStationTable(category.tableFile), label->text()); };
+        if (category.trigger == LabelTrigger::Press)
+            connect(label, &ClickLabel::pressed, this, load);
+        else
+            connect(label, &ClickLabel::released, this, load);
+    }
+    m_regionTabs->raise();
+
+    m_featurePicture = new QLabel(this);
+    m_featurePicture->setObjectName(QStringLiteral("图片框1"));
+    m_featurePicture->setGeometry(groupStrip);
+    m_featurePicture->setPixmap(featureHeaderPicture(groupStrip.size()));
+    m_featurePicture->hide();
+
+    m_regionSwitch
+        = makeClickLabel(QStringLiteral("透明标签43"), QStringLiteral("区域分类"), QRect(131, 110, 49, 16), this);
+    m_regionSwitch->hide();
+    connect(m_regionSwitch, &ClickLabel::released, this, [this] { showFeatureGroup(false); });
+    m_featureSwitch
+        = makeClickLabel(QStringLiteral("透明标签6"), QStringLiteral("特色分类"), QRect(207, 110, 49, 16), this);
+    connect(m_featureSwitch, &ClickLabel::released, this, [this] { showFeatureGroup(true); });
+}
+
+void RadioPage::buildLinks()
+{
+    const auto openMakerPage
+        = [this](const std::string& path) { m_ctx.desktop.openInBrowser(m_ctx.state.sites.MakerSiteAddress + path); };
+    ClickLabel* home
+        = makeClickLabel(QStringLiteral("透明标签60"), QStringLiteral("官方主页"), QRect(470, 8, 50, 20), this);
+    connect(home, &ClickLabel::pressed, this, [openMakerPage] { openMakerPage(""); });
+    ClickLabel* report
+        = makeClickLabel(QStringLiteral("透明标签3"), QStringLiteral("电台报错"), QRect(528, 8, 48, 20), this);
+    connect(report, &ClickLabel::pressed, this, [openMakerPage] { openMakerPage("/book"); });
+    ClickLabel* feedback
+        = makeClickLabel(QStringLiteral("透明标签59"), QStringLiteral("意见"), QRect(551, 104, 24, 24), this);
+    connect(feedback, &ClickLabel::pressed, this, [openMakerPage] { openMakerPage("/book"); });
+    for (ClickLabel* link : { home, report, feedback })
+        link->setProperty("role", "link");
+}
+
+void RadioPage::loadCategory(const StationTable& table, const QString& caption)
+{
+    m_currentTable = table;
+    m_listHeader->setText(caption + QStringLiteral("电台列表"));
+    fillStationList();
+}
+
+void RadioPage::fillStationList()
+{
+    // The hint belongs to the rows being removed.
+    m_hintRow = -1;
+    m_hintName.clear();
+    m_stationList->clear();
+
+    QList<QTreeWidgetItem*> items;
+    for (const StationRow& station : parseStationTable(m_currentTable)) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, fromGbk(station.name));
+        item->setText(3, fromGbk(station.address));
+        item->setToolTip(0, fromGbk(station.name));
+        items.append(item);
+    }
+    m_stationList->addTopLevelItems(items);
+}
+
+void RadioPage::startStation()
+{
+    m_ctx.desktop.playSound(Desktop::Sound::Click);
+    QTreeWidgetItem* current = m_stationList->currentItem();
+    const int row = current ? m_stationList->indexOfTopLevelItem(current) : -1;
+    if (row == -1)
+        return;
+    m_ctx.player.stop();
+    m_ctx.player.setURL(toGbk(current->text(3)));
+    // The name goes over as the row shows it, hint and all.
+    m_startedStation->setText(current->text(0));
+}
+
+void RadioPage::moveStationHint(int row)
+{
+    if (row < 0)
+        return;
+    if (m_hintRow >= 0 && m_hintRow < m_stationList->topLevelItemCount())
+        m_stationList->topLevelItem(m_hintRow)->setText(0, m_hintName);
+    QTreeWidgetItem* item = m_stationList->topLevelItem(row);
+    m_hintRow = row;
+    m_hintName = item->text(0);
+    item->setText(0, m_hintName + QString::fromUtf8(StationHint));
+}
+
+void RadioPage::showFeatureGroup(bool featureUp)
+{
+    m_featurePicture->setVisible(featureUp);
+    m_regionSwitch->setVisible(featureUp);
+    m_regionTabs->setVisible(!featureUp);
+    update(groupStrip);
+}
+
+void RadioPage::handleClockTick()
+{
+    m_statusText->setText(m_ctx.player.status());
+    m_positionText->setText(m_ctx.player.currentPositionString());
+}
+
+bool RadioPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double-click anywhere in the list counts, also below the last row, where it
+    // finds no current row and only clicks.
+    if (watched == m_stationList->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        startStation();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RadioPage::closeEvent(QCloseEvent* event)
+{
+    // Closing the radio ends the program, as closing the main window does.
+    event->ignore();
+    m_ctx.navigation.QuitProgram();
+}
+
+void RadioPage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient background(0, 0, 0, height());
+    background.setColorAt(0, backgroundTop);
+    background.setColorAt(1, backgroundBottom);
+    p.fillRect(rect(), background);
+
+    // The receiver's display: the station started, its status and position.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(panelEdge, 1));
+    p.setBrush(panelColour);
+    p.drawRoundedRect(QRectF(124.5, 30.5, 462, 70), 6, 6);
+    p.setPen(QPen(dimText, 1));
+    p.setFont(pixelFont(11));
+    p.drawText(QRect(136, 35, 50, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("电台："));
+
+    // A small tuning dial beside the directory.
+    const QPointF centre(56, 230);
+    p.setBrush(Qt::NoBrush);
+    for (int ring = 0; ring < 3; ++ring) {
+        QColor wave = accent;
+        wave.setAlpha(200 - ring * 60);
+        p.setPen(QPen(wave, 3, Qt::SolidLine, Qt::RoundCap));
+        const qreal r = 14 + ring * 11;
+        p.drawArc(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawEllipse(centre, 5, 5);
+    p.setPen(QPen(accent, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre, QPointF(centre.x(), centre.y() + 40));
+    p.setPen(QPen(dimText, 1));
+    p.drawText(QRect(6, 282, 100, 20), Qt::AlignCenter, QStringLiteral("双击电台收听"));
+
+    // While the regions are up the strip is drawn here; the feature group has its own
+    // picture, which covers this.
+    if (m_featurePicture->isHidden()) {
+        paintGroupStrip(p, groupStrip, false);
+        p.setPen(QPen(textColour, 1));
+        p.setFont(pixelFont(12));
+        p.drawText(QRect(131, 110, 49, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("区域分类"));
+    }
+}

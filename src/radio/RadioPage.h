@@ -1,0 +1,70 @@
+// The online radio: a directory of live stations by region and by feature, played
+// through the one shared media player, whose status a fast clock mirrors here.
+#pragma once
+
+#include "radio/StationDirectory.h"
+
+#include <QString>
+#include <QWidget>
+
+class ClickLabel;
+class QFrame;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct AppContext;
+
+// Appended to the name of the list's current row: sixteen blanks and the hint
+// (28 bytes in the local code page).
+inline constexpr const char* StationHint = "                双击电台播放";
+
+class RadioPage : public QWidget {
+    Q_OBJECT
+public:
+    RadioPage(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Loads a table into the list under the header "<caption>电台列表".
+    void loadCategory(const StationTable& table, const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildDisplay();
+    void buildStationList();
+    void buildCategoryLabels();
+    void buildLinks();
+
+    void fillStationList();
+    void startStation();
+    void moveStationHint(int row);
+    void showFeatureGroup(bool featureUp);
+    void handleClockTick();
+
+    AppContext& m_ctx;
+    // The table of the category shown last; every fill reads it.
+    StationTable m_currentTable;
+    // The row that carries the hint and its name without it.
+    int m_hintRow = -1;
+    QString m_hintName;
+
+    QTreeWidget* m_stationList = nullptr;
+    QFrame* m_listFrame = nullptr;
+    QFrame* m_groupFrame = nullptr;
+    QTabWidget* m_regionTabs = nullptr;
+    QLabel* m_listHeader = nullptr;
+    QLabel* m_featurePicture = nullptr;
+    ClickLabel* m_regionSwitch = nullptr;
+    ClickLabel* m_featureSwitch = nullptr;
+    QLabel* m_startedStation = nullptr;
+    QLabel* m_statusText = nullptr;
+    QLabel* m_positionText = nullptr;
+    QToolButton* m_muteButton = nullptr;
+    QToolButton* m_stopButton = nullptr;
+    QTimer* m_clock = nullptr;
+};
