@@ -1,0 +1,375 @@
+#include "player/MpvMediaPlayer.h"
+
+#include <QMetaObject>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Observed : uint64_t { TimePos = 1, Duration, PausedForCache, Seeking };
+
+const QString StoppedText = QStringLiteral("已停止");
+const QString ConnectingText = QStringLiteral("正在连接...");
+const QString PlayingText = QStringLiteral("正在播放");
+const QString PausedText = QStringLiteral("已暂停");
+const QString FailedText = QStringLiteral("播放失败");
+
+// The state numbers that callers compare with (3 is playing).
+enum State {
+    StateStopped = 1,
+    StatePaused = 2,
+    StatePlaying = 3,
+    StateBuffering = 6,
+    StateTransitioning = 9,
+    StateReady = 10
+};
+
+// Commands that must take effect before the next one (stop before a new item) run
+// synchronously; they return quickly, as opening a stream happens on mpv's own threads.
+void command(mpv_handle* handle, std::initializer_list<const char*> words)
+{
+    std::vector<const char*> args(words);
+    args.push_back(nullptr);
+    mpv_command(handle, args.data());
+}
+
+void setFlag(mpv_handle* handle, const char* name, bool value)
+{
+    int flag = value ? 1 : 0;
+    mpv_set_property_async(handle, 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
+} // namespace
+
+std::unique_ptr<MpvMediaPlayer> MpvMediaPlayer::create(const Options& options, QObject* parent)
+{
+    // libmpv refuses to start under a numeric locale other than "C"; Qt may have set
+    // the user's locale when the application object was made.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle* handle = mpv_create();
+    if (!handle)
+        return nullptr;
+
+    const std::string timeout = std::to_string(options.networkTimeoutSeconds);
+    const std::pair<const char*, const char*> settings[] = {
+        { "vid", "no" },
+        { "audio-display", "no" },
+        // Play on, silently, where there is no sound device.
+        { "audio-fallback-to-null", "yes" },
+        { "ytdl", "no" },
+        { "network-timeout", timeout.c_str() },
+        // The end of an item must be reported as its end, not held on the last frame.
+        { "keep-open", "no" },
+        { "idle", "yes" },
+        { "load-scripts", "no" },
+        { "input-default-bindings", "no" },
+        { "resume-playback", "no" },
+        { "sub-auto", "no" },
+        { "audio-file-auto", "no" },
+        { "volume-max", "100" },
+    };
+    for (const auto& [name, value] : settings)
+        mpv_set_option_string(handle, name, value);
+    if (options.nullAudio)
+        mpv_set_option_string(handle, "ao", "null");
+
+    if (mpv_initialize(handle) < 0) {
+        mpv_terminate_destroy(handle);
+        return nullptr;
+    }
+    return std::unique_ptr<MpvMediaPlayer>(new MpvMediaPlayer(handle, parent));
+}
+
+MpvMediaPlayer::MpvMediaPlayer(mpv_handle* handle, QObject* parent)
+    : QObject(parent)
+    , m_handle(handle)
+{
+    mpv_observe_property(m_handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_handle, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_handle, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_handle, Seeking, "seeking", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(m_handle, &MpvMediaPlayer::wakeUp, this);
+}
+
+MpvMediaPlayer::~MpvMediaPlayer()
+{
+    // Once this returns no wakeup runs any more; a drain already queued dies with
+    // this object.
+    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv_terminate_destroy(m_handle);
+}
+
+void MpvMediaPlayer::wakeUp(void* self)
+{
+    // Called on one of libmpv's threads: hand over and return at once.
+    auto* player = static_cast<MpvMediaPlayer*>(self);
+    if (!player->m_drainQueued.exchange(true))
+        QMetaObject::invokeMethod(player, &MpvMediaPlayer::drainEvents, Qt::QueuedConnection);
+}
+
+void MpvMediaPlayer::drainEvents()
+{
+    m_drainQueued = false;
+    bool any = false;
+    for (;;) {
+        mpv_event* event = mpv_wait_event(m_handle, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+        any = true;
+    }
+    if (any)
+        emit stateChanged();
+}
+
+void MpvMediaPlayer::handleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        // Entry numbers only grow: a newer entry is the one we loaded or one that a
+        // playlist we loaded expanded into.
+        if (start->playlist_entry_id >= m_entryId && m_phase != Phase::Stopped) {
+            m_entryId = start->playlist_entry_id;
+            m_phase = Phase::Opening;
+        }
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_phase == Phase::Opening)
+            m_phase = Phase::Loaded;
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->playlist_entry_id != m_entryId || m_phase == Phase::Stopped)
+            break;
+        switch (end->reason) {
+        case MPV_END_FILE_REASON_ERROR:
+            forgetItem();
+            m_phase = Phase::Failed;
+            break;
+        case MPV_END_FILE_REASON_REDIRECT:
+            // A playlist: its entries follow as newer entries.
+            m_phase = Phase::Opening;
+            break;
+        default:
+            // Played to its end, or stopped.
+            forgetItem();
+            m_phase = Phase::Stopped;
+            break;
+        }
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        const bool isDouble = property->format == MPV_FORMAT_DOUBLE;
+        const bool isFlag = property->format == MPV_FORMAT_FLAG;
+        switch (event.reply_userdata) {
+        case TimePos:
+            m_position = isDouble ? *static_cast<double*>(property->data) : 0;
+            break;
+        case Duration:
+            m_duration = isDouble ? *static_cast<double*>(property->data) : 0;
+            break;
+        case PausedForCache:
+            m_pausedForCache = isFlag && *static_cast<int*>(property->data);
+            break;
+        case Seeking:
+            m_seeking = isFlag && *static_cast<int*>(property->data);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvMediaPlayer::forgetItem()
+{
+    m_position = 0;
+    m_duration = 0;
+    m_pausedForCache = false;
+    m_seeking = false;
+}
+
+void MpvMediaPlayer::setURL(const std::string& address)
+{
+    if (!isPlayableAddress(address))
+        return;
+    m_url = address;
+    load(address);
+}
+
+void MpvMediaPlayer::load(const std::string& address)
+{
+    // A new item always starts playing, even when the last one was paused.
+    m_paused = false;
+    setFlag(m_handle, "pause", false);
+    forgetItem();
+
+    const char* args[] = { "loadfile", address.c_str(), "replace", nullptr };
+    mpv_node result {};
+    if (mpv_command_ret(m_handle, args, &result) < 0) {
+        m_phase = Phase::Failed;
+        emit stateChanged();
+        return;
+    }
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (std::string_view(result.u.list->keys[i]) == "playlist_entry_id"
+                && result.u.list->values[i].format == MPV_FORMAT_INT64)
+                m_entryId = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+    m_phase = Phase::Opening;
+    emit stateChanged();
+}
+
+void MpvMediaPlayer::play()
+{
+    switch (m_phase) {
+    case Phase::Stopped:
+    case Phase::Failed:
+        // Like a stopped player's play button: start the last item again.
+        if (!m_url.empty())
+            load(m_url);
+        break;
+    case Phase::Opening:
+    case Phase::Loaded:
+        m_paused = false;
+        setFlag(m_handle, "pause", false);
+        emit stateChanged();
+        break;
+    }
+}
+
+void MpvMediaPlayer::pause()
+{
+    if (m_phase != Phase::Opening && m_phase != Phase::Loaded)
+        return;
+    m_paused = true;
+    setFlag(m_handle, "pause", true);
+    emit stateChanged();
+}
+
+void MpvMediaPlayer::stop()
+{
+    if (m_phase == Phase::Opening || m_phase == Phase::Loaded)
+        command(m_handle, { "stop" });
+    forgetItem();
+    m_phase = Phase::Stopped;
+    emit stateChanged();
+}
+
+int MpvMediaPlayer::PlayState() const
+{
+    switch (m_phase) {
+    case Phase::Stopped:
+        return StateStopped;
+    case Phase::Failed:
+        return StateReady;
+    case Phase::Opening:
+        return m_paused ? StatePaused : StateTransitioning;
+    case Phase::Loaded:
+        if (m_paused)
+            return StatePaused;
+        return m_pausedForCache || m_seeking ? StateBuffering : StatePlaying;
+    }
+    return StateStopped;
+}
+
+bool MpvMediaPlayer::mute() const { return m_muted; }
+
+void MpvMediaPlayer::setMute(bool muted)
+{
+    m_muted = muted;
+    setFlag(m_handle, "mute", muted);
+}
+
+void MpvMediaPlayer::setVolume(int volume)
+{
+    m_volume = std::clamp(volume, 0, 100);
+    double value = m_volume;
+    mpv_set_property_async(m_handle, 0, "volume", MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvMediaPlayer::setCurrentPosition(int seconds)
+{
+    if (m_phase != Phase::Loaded)
+        return;
+    const std::string target = std::to_string(std::max(seconds, 0));
+    command(m_handle, { "seek", target.c_str(), "absolute" });
+}
+
+double MpvMediaPlayer::currentPosition() const
+{
+    return m_phase == Phase::Loaded || m_phase == Phase::Opening ? m_position : 0;
+}
+
+QString MpvMediaPlayer::currentPositionString() const
+{
+    if (m_phase != Phase::Loaded && m_phase != Phase::Opening)
+        return {};
+    return formatPlayTime(m_position);
+}
+
+QString MpvMediaPlayer::durationString() const
+{
+    if (m_phase != Phase::Loaded && m_phase != Phase::Opening)
+        return {};
+    return formatPlayTime(m_duration);
+}
+
+QString MpvMediaPlayer::durationInfo() const
+{
+    if ((m_phase != Phase::Loaded && m_phase != Phase::Opening) || !(m_duration > 0))
+        return QStringLiteral("0");
+    // Milliseconds are all the precision a length needs; no trailing zeros.
+    QString text = QString::number(std::round(m_duration * 1000) / 1000, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString MpvMediaPlayer::status() const
+{
+    switch (m_phase) {
+    case Phase::Stopped:
+        return StoppedText;
+    case Phase::Failed:
+        return FailedText;
+    case Phase::Opening:
+        return m_paused ? PausedText : ConnectingText;
+    case Phase::Loaded:
+        if (m_paused)
+            return PausedText;
+        return m_pausedForCache ? ConnectingText : PlayingText;
+    }
+    return StoppedText;
+}
+
+QString formatPlayTime(double seconds)
+{
+    const long long whole = std::isfinite(seconds) && seconds > 0 ? static_cast<long long>(seconds) : 0;
+    const long long hours = whole / 3600;
+    const long long minutes = whole / 60 % 60;
+    const long long rest = whole % 60;
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(rest, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+}

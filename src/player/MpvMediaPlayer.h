@@ -1,0 +1,84 @@
+// The media player on libmpv: one handle, driven from the user-interface thread.
+// libmpv reports on threads of its own; those reports only queue a drain onto the
+// thread that owns this object, and the drain turns events and observed properties
+// into the state that the getters read.
+#pragma once
+
+#include "player/MediaPlayer.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct mpv_handle;
+struct mpv_event;
+
+class MpvMediaPlayer : public QObject, public MediaPlayer {
+    Q_OBJECT
+public:
+    struct Options {
+        // Tests play into a null output so that they neither need nor make sound.
+        bool nullAudio = false;
+        int networkTimeoutSeconds = 20;
+    };
+
+    // nullptr when libmpv cannot be started; the program then cannot play anything.
+    [[nodiscard]] static std::unique_ptr<MpvMediaPlayer> create(const Options& options, QObject* parent = nullptr);
+    [[nodiscard]] static std::unique_ptr<MpvMediaPlayer> create() { return create(Options {}); }
+    ~MpvMediaPlayer() override;
+
+    void setURL(const std::string& address) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    [[nodiscard]] int PlayState() const override;
+    [[nodiscard]] bool mute() const override;
+    void setMute(bool muted) override;
+    void setVolume(int volume) override;
+    void setCurrentPosition(int seconds) override;
+    [[nodiscard]] double currentPosition() const override;
+    [[nodiscard]] QString currentPositionString() const override;
+    [[nodiscard]] QString durationString() const override;
+    [[nodiscard]] QString durationInfo() const override;
+    [[nodiscard]] QString status() const override;
+
+    // The address last handed to setURL and accepted.
+    [[nodiscard]] const std::string& URL() const { return m_url; }
+    [[nodiscard]] int volume() const { return m_volume; }
+
+signals:
+    // Something that the getters report may have changed.
+    void stateChanged();
+
+private:
+    enum class Phase { Stopped, Opening, Loaded, Failed };
+
+    explicit MpvMediaPlayer(mpv_handle* handle, QObject* parent);
+    static void wakeUp(void* self);
+    void drainEvents();
+    void handleEvent(const mpv_event& event);
+    void load(const std::string& address);
+    void forgetItem();
+
+    mpv_handle* m_handle = nullptr;
+    std::atomic<bool> m_drainQueued { false };
+
+    std::string m_url;
+    // The playlist entry of the item last loaded; reports about earlier items are
+    // late news from an item already replaced and are ignored.
+    int64_t m_entryId = -1;
+    Phase m_phase = Phase::Stopped;
+    bool m_paused = false;
+    bool m_pausedForCache = false;
+    bool m_seeking = false;
+    bool m_muted = false;
+    int m_volume = 100;
+    double m_position = 0;
+    double m_duration = 0;
+};
+
+// Whole seconds as "MM:SS", or "H:MM:SS" from an hour on.
+[[nodiscard]] QString formatPlayTime(double seconds);
