@@ -1,0 +1,79 @@
+// What a RadioPage needs around it in a test: the shared values, a navigation that
+// only counts quit requests, the Desktop recorder and an idle fetch task.
+#pragma once
+
+#include "core/AppContext.h"
+#include "core/Navigation.h"
+#include "core/SharedState.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/FetchTask.h"
+#include "radio/RadioPage.h"
+#include "support/RecordingDesktop.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+
+class QuitCountingNavigation : public Navigation {
+public:
+    void ShowPage(PageTarget) override { }
+    void directSwitch(DirectSwitch) override { }
+    QWidget* loadPage(PageId) override { return nullptr; }
+    [[nodiscard]] bool isLoaded(PageId) const override { return false; }
+    void showPageWindow(PageId) override { }
+    void hidePageWindow(PageId) override { }
+    void openLineDialog() override { }
+    void openFavouriteDialog() override { }
+    void QuitProgram() override { ++quitRequests; }
+
+    int quitRequests = 0;
+};
+
+struct RadioTestContext {
+    explicit RadioTestContext(MediaPlayer& player)
+        : ctx { state, navigation, desktop, fetchTask, player }
+    {
+        // Never reached by these tests; a closed port on loopback all the same.
+        state.sites.MakerSiteAddress = "http://127.0.0.1:9/maker";
+    }
+
+    SharedState state;
+    QuitCountingNavigation navigation;
+    RecordingDesktop desktop;
+    FetchFacility facility;
+    FetchTask fetchTask { state, navigation, desktop, facility };
+    AppContext ctx;
+};
+
+inline QTreeWidget* stationList(QWidget* page) { return page->findChild<QTreeWidget*>(QStringLiteral("超级列表框1")); }
+
+inline QLabel* pageLabel(QWidget* page, const char* name) { return page->findChild<QLabel*>(QString::fromUtf8(name)); }
+
+inline QPoint rowCentre(QTreeWidget* list, int row) { return list->visualItemRect(list->topLevelItem(row)).center(); }
+
+inline void clickRow(QTreeWidget* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
+}
+
+// What the window system sends for a double-click: press, release, double-click, release.
+inline void doubleClickAt(QTreeWidget* list, QPoint place)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, place);
+}
+
+inline void doubleClickRow(QTreeWidget* list, int row) { doubleClickAt(list, rowCentre(list, row)); }
+
+// The rows' column 0 as the user sees them.
+inline QStringList shownNames(QTreeWidget* list)
+{
+    QStringList names;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        names << list->topLevelItem(row)->text(0);
+    return names;
+}
