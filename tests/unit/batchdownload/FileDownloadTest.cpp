@@ -1,0 +1,379 @@
+// The resumable file download against a loopback server with faults.
+#include "batchdownload/FileDownload.h"
+
+#include "LoopbackFileServer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Report {
+    long long total;
+    long long soFar;
+    int percent;
+    int speed;
+};
+
+std::shared_ptr<const std::string> makeBody(size_t size)
+{
+    auto body = std::make_shared<std::string>(size, '\0');
+    unsigned state = 12345;
+    for (char& c : *body) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    return body;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void writeFile(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs the event loop until `done` holds; the deadline only keeps a broken build from hanging.
+bool waitUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    tick.start(5);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+int freePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where {};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&where), sizeof where);
+    socklen_t length = sizeof where;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&where), &length);
+    ::close(probe);
+    return ntohs(where.sin_port);
+}
+
+class FileDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_save = fs::path(m_dir.path().toStdString()) / "book.zip";
+        m_tmp = m_save;
+        m_tmp += ".tmp";
+        QObject::connect(
+            &m_download, &FileDownload::finished, [this](FileDownload::Outcome outcome) { m_outcome = outcome; });
+    }
+
+    void serve(size_t size)
+    {
+        m_body = makeBody(size);
+        m_server.addFile("/dl/files/book.zip", m_body);
+    }
+
+    bool start(int attempts = 5, std::function<int()> answer = nullptr)
+    {
+        m_outcome.reset();
+        m_reports.clear();
+        return m_download.StartFileDownload(
+            [this, answer](long long total, long long soFar, int percent, int speed) {
+                m_reports.push_back({ total, soFar, percent, speed });
+                return answer ? answer() : 1;
+            },
+            m_server.address("/dl/files/book.zip"), m_save, attempts, true);
+    }
+
+    bool waitForEnd()
+    {
+        return waitUntil([this] { return m_outcome.has_value(); });
+    }
+
+    QTemporaryDir m_dir;
+    fs::path m_save;
+    fs::path m_tmp;
+    LoopbackFileServer m_server;
+    std::shared_ptr<const std::string> m_body;
+    FileDownload m_download;
+    std::vector<Report> m_reports;
+    std::optional<FileDownload::Outcome> m_outcome;
+};
+
+TEST_F(FileDownloadTest, CompleteDownloadReportsOnceAt100AndLeavesTheServedBytes)
+{
+    serve(3'000'000);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+
+    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    ASSERT_FALSE(m_reports.empty());
+    int hundreds = 0;
+    for (size_t i = 0; i < m_reports.size(); ++i) {
+        hundreds += m_reports[i].percent == 100;
+        if (i > 0) {
+            EXPECT_GT(m_reports[i].percent, m_reports[i - 1].percent) << "a report without a change of percent";
+        }
+    }
+    EXPECT_EQ(hundreds, 1);
+    EXPECT_EQ(m_reports.back().percent, 100);
+    EXPECT_EQ(m_reports.back().total, 3'000'000);
+    EXPECT_EQ(m_reports.back().soFar, 3'000'000);
+    EXPECT_TRUE(readFile(m_save) == *m_body);
+    EXPECT_FALSE(fs::exists(m_tmp));
+    ASSERT_EQ(m_server.requests().size(), 1u);
+    EXPECT_EQ(m_server.requests()[0].range, "");
+    EXPECT_FALSE(FileDownload::anyRunning());
+}
+
+TEST_F(FileDownloadTest, ResumeAsksForTheRestAndCountsTheTmpInBytesSoFar)
+{
+    serve(200'000);
+    writeFile(m_tmp, std::string_view(*m_body).substr(0, 1000));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+
+    ASSERT_EQ(m_server.requests().size(), 1u);
+    EXPECT_EQ(m_server.requests()[0].range, "bytes=1000-");
+    ASSERT_FALSE(m_reports.empty());
+    const Report& first = m_reports.front();
+    EXPECT_EQ(first.total, 200'000);
+    EXPECT_GT(first.soFar, 1000);
+    EXPECT_EQ(first.percent, first.soFar * 100 / 200'000);
+    EXPECT_EQ(m_reports.back().percent, 100);
+    EXPECT_TRUE(readFile(m_save) == *m_body);
+    EXPECT_FALSE(fs::exists(m_tmp));
+}
+
+TEST_F(FileDownloadTest, AnswerThatIsNotTheAskedRangeStartsTheTmpAgain)
+{
+    struct Case {
+        const char* name;
+        LoopbackFileServer::Faults faults;
+    };
+    Case cases[2];
+    cases[0].name = "200 with the whole file";
+    cases[0].faults.ignoreRange = true;
+    cases[1].name = "206 from another offset";
+    cases[1].faults.rangeShift = 500;
+
+    serve(150'000);
+    for (const Case& c : cases) {
+        // Bytes that are not the file's start: appending to them could never give the file.
+        writeFile(m_tmp, std::string(1000, 'x'));
+        m_server.setFaults(c.faults);
+        ASSERT_TRUE(start()) << c.name;
+        ASSERT_TRUE(waitForEnd()) << c.name;
+        EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed) << c.name;
+        EXPECT_TRUE(readFile(m_save) == *m_body) << c.name;
+        EXPECT_FALSE(fs::exists(m_tmp)) << c.name;
+        ASSERT_FALSE(m_reports.empty()) << c.name;
+        // Started from empty: the starting length counts for nothing.
+        EXPECT_EQ(m_reports.front().total, 150'000) << c.name;
+        EXPECT_EQ(m_reports.front().percent, m_reports.front().soFar * 100 / 150'000) << c.name;
+        fs::remove(m_save);
+    }
+}
+
+TEST_F(FileDownloadTest, TmpHoldingTheWholeFileBecomesTheFile)
+{
+    serve(70'000);
+    writeFile(m_tmp, *m_body);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0].percent, 100);
+    EXPECT_EQ(m_reports[0].total, 70'000);
+    EXPECT_TRUE(readFile(m_save) == *m_body);
+    EXPECT_FALSE(fs::exists(m_tmp));
+}
+
+TEST_F(FileDownloadTest, DroppedConnectionKeepsTheTmpAndTheNextDownloadCompletesIt)
+{
+    serve(300'000);
+    LoopbackFileServer::Faults drop;
+    drop.dropAfter = 120'000;
+    m_server.setFaults(drop);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+
+    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Broken);
+    ASSERT_FALSE(m_reports.empty());
+    EXPECT_EQ(m_reports.back().total, 0);
+    EXPECT_EQ(m_reports.back().soFar, 120'000);
+    EXPECT_EQ(m_reports.back().percent, 40);
+    for (const Report& report : m_reports)
+        EXPECT_LT(report.percent, 100);
+    EXPECT_FALSE(fs::exists(m_save));
+    EXPECT_EQ(fs::file_size(m_tmp), 120'000u);
+
+    m_server.setFaults({});
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    ASSERT_EQ(m_server.requests().size(), 2u);
+    EXPECT_EQ(m_server.requests()[1].range, "bytes=120000-");
+    EXPECT_EQ(m_reports.front().percent, m_reports.front().soFar * 100 / 300'000);
+    EXPECT_GT(m_reports.front().soFar, 120'000);
+    EXPECT_TRUE(readFile(m_save) == *m_body);
+    EXPECT_FALSE(fs::exists(m_tmp));
+}
+
+TEST_F(FileDownloadTest, OneDownloadAtATimeForTheWholeProgram)
+{
+    serve(1'000'000);
+    LoopbackFileServer::Faults hold;
+    hold.holdAfter = 100'000;
+    m_server.setFaults(hold);
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(FileDownload::anyRunning());
+
+    FileDownload other;
+    int otherReports = 0;
+    const fs::path otherSave = fs::path(m_dir.path().toStdString()) / "other.zip";
+    EXPECT_FALSE(other.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
+        m_server.address("/dl/files/book.zip"), otherSave, 5, true));
+    EXPECT_FALSE(m_download.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
+        m_server.address("/dl/files/book.zip"), otherSave, 5, true));
+    EXPECT_EQ(m_server.requests().size(), 1u);
+
+    m_server.release();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    EXPECT_EQ(otherReports, 0);
+    EXPECT_FALSE(fs::exists(otherSave));
+    EXPECT_FALSE(fs::exists(fs::path(otherSave) += ".tmp"));
+    EXPECT_TRUE(readFile(m_save) == *m_body);
+
+    // Free again once the first has ended.
+    fs::remove(m_save);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+}
+
+TEST_F(FileDownloadTest, StartIsRefusedWhenTheAddressOrTheFileCannotBeOpened)
+{
+    serve(10'000);
+    struct Case {
+        const char* name;
+        std::string address;
+        fs::path save;
+        LoopbackFileServer::Faults faults;
+        size_t requests;
+    };
+    std::vector<Case> cases;
+    cases.push_back({ "not a web address", "ftp://127.0.0.1:" + std::to_string(m_server.port()) + "/dl/files/book.zip",
+        m_save, {}, 0 });
+    cases.push_back({ "a local file", "file:///etc/hostname", m_save, {}, 0 });
+    cases.push_back({ "nobody listening", "http://127.0.0.1:" + std::to_string(freePort()) + "/x.zip", m_save, {}, 0 });
+    cases.push_back({ "not found", m_server.address("/dl/files/missing.zip"), m_save, {}, 1 });
+    LoopbackFileServer::Faults error;
+    error.status = 500;
+    cases.push_back({ "server error", m_server.address("/dl/files/book.zip"), m_save, error, 1 });
+    LoopbackFileServer::Faults redirect;
+    redirect.redirectTo = "file:///etc/hostname";
+    cases.push_back({ "redirected off the web", m_server.address("/dl/files/book.zip"), m_save, redirect, 1 });
+    cases.push_back({ "folder missing", m_server.address("/dl/files/book.zip"),
+        fs::path(m_dir.path().toStdString()) / "absent" / "book.zip", {}, 0 });
+
+    for (const Case& c : cases) {
+        m_server.setFaults(c.faults);
+        const size_t before = m_server.requests().size();
+        int reports = 0;
+        EXPECT_FALSE(m_download.StartFileDownload(
+            [&](long long, long long, int, int) { return ++reports; }, c.address, c.save, 5, true))
+            << c.name;
+        EXPECT_EQ(m_server.requests().size() - before, c.requests) << c.name;
+        EXPECT_FALSE(FileDownload::anyRunning()) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reports, 0) << c.name;
+        EXPECT_FALSE(fs::exists(c.save)) << c.name;
+    }
+}
+
+TEST_F(FileDownloadTest, LengthStillUnknownAfterTheAttemptsIsRefused)
+{
+    serve(10'000);
+    LoopbackFileServer::Faults noLength;
+    noLength.noLength = true;
+    m_server.setFaults(noLength);
+    EXPECT_FALSE(start(3));
+    EXPECT_EQ(m_server.requests().size(), 3u);
+    EXPECT_FALSE(FileDownload::anyRunning());
+    EXPECT_FALSE(fs::exists(m_save));
+}
+
+TEST_F(FileDownloadTest, HandlerAnsweringZeroEndsTheDownloadWithoutFurtherReports)
+{
+    serve(2'000'000);
+    LoopbackFileServer::Faults hold;
+    hold.holdAfter = 100'000;
+    m_server.setFaults(hold);
+    ASSERT_TRUE(start(5, [] { return 0; }));
+    ASSERT_TRUE(waitUntil([this] { return !m_reports.empty(); }));
+    m_server.release();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Cancelled);
+    EXPECT_EQ(m_reports.size(), 1u);
+    EXPECT_FALSE(fs::exists(m_save));
+    EXPECT_TRUE(fs::exists(m_tmp));
+    EXPECT_FALSE(FileDownload::anyRunning());
+}
+
+TEST(ProgressFigures, StartingLengthCountsInBytesAndPercentButNotInSpeed)
+{
+    const struct {
+        long long startLength, announced, received;
+        double seconds;
+        ProgressFigures expected;
+    } cases[] = {
+        { 1000, 99'000, 0, 1.0, { 100'000, 1000, 1, 0 } },
+        { 1000, 99'000, 2048, 1.0, { 100'000, 3048, 3, 2 } },
+        { 1'000'000, 1000, 1024, 1.0, { 1'001'000, 1'001'024, 100, 1 } },
+        { 0, 100, 29, 1.0, { 100, 29, 29, 0 } },
+        // Rounded to the nearest KB/s.
+        { 0, 10'000, 1536, 1.0, { 10'000, 1536, 15, 2 } },
+        { 0, 10'000, 1535, 1.0, { 10'000, 1535, 15, 1 } },
+        { 0, 0, 0, 0.0, { 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        const ProgressFigures figures = progressFigures(c.startLength, c.announced, c.received, c.seconds);
+        EXPECT_EQ(figures.total, c.expected.total);
+        EXPECT_EQ(figures.soFar, c.expected.soFar);
+        EXPECT_EQ(figures.percent, c.expected.percent);
+        EXPECT_EQ(figures.speed, c.expected.speed) << c.received << " bytes in " << c.seconds << " s";
+    }
+}
+
+} // namespace
