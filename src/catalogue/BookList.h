@@ -1,0 +1,20 @@
+// The two book lists of the catalogue page share one layout: six columns, the last
+// three hidden. Cells keep the page's GBK bytes beside the decoded text so that an
+// address read back is byte for byte what was cut.
+#pragma once
+
+#include "catalogue/BookEntry.h"
+
+#include <string>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+enum BookColumn { ColumnTitle = 0, ColumnCount, ColumnUpdate, ColumnPlay, ColumnLink, ColumnCover };
+
+[[nodiscard]] QTreeWidget* makeBookList(QWidget* parent, const char* objectName);
+void setCellBytes(QTreeWidgetItem* item, int column, const std::string& gbk);
+[[nodiscard]] std::string cellBytes(const QTreeWidgetItem* item, int column);
+// Appends one row with the entry's cells.
+QTreeWidgetItem* appendBookEntry(QTreeWidget* list, const BookEntry& entry);

@@ -1,0 +1,275 @@
+#include "catalogue/CataloguePage.h"
+
+#include "catalogue/BookList.h"
+#include "catalogue/CatalogueListParser.h"
+#include "core/AppContext.h"
+#include "core/Desktop.h"
+#include "core/Gbk.h"
+#include "core/Navigation.h"
+#include "core/SharedState.h"
+#include "core/TextOps.h"
+#include "fetch/FetchTask.h"
+#include "fetch/PageFetch.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+const char* const ListTask = "取列表";
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setGeometry(geometry);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+CataloguePage::CataloguePage(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("CataloguePage"));
+    setGeometry(34, 50, 678, 388);
+    // The page is black behind its lists and buttons.
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setStyleSheet(QStringLiteral(
+        "QLabel { color: #e8e8e8; }"
+        "QTreeWidget { background: #161a20; color: #e8e8e8; alternate-background-color: #1d222a;"
+        "  selection-background-color: #2f6fb3; border: 1px solid #2c323c; }"
+        "QHeaderView::section { background: #252b34; color: #cfd6e0; border: 0; padding: 3px; }"
+        "QTabWidget::pane { border: 0; background: #101318; }"
+        "QTabBar::tab { background: #1b2028; color: #cfd6e0; padding: 3px 4px; }"
+        "QTabBar::tab:selected { background: #2f6fb3; color: white; }"
+        "QPushButton { background: #222831; color: #e8e8e8; border: 1px solid #3a4250; border-radius: 3px; }"
+        "QPushButton:hover { background: #2f6fb3; }"));
+
+    m_tabFrame = new QFrame(this);
+    m_tabFrame->setObjectName(QStringLiteral("外形框1"));
+    m_tabFrame->setGeometry(2, 30, 156, 367);
+    m_tabs = new QTabWidget(m_tabFrame);
+    m_tabs->setObjectName(QStringLiteral("高级选择夹1"));
+    m_tabs->setGeometry(1, 1, 154, 412);
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
+    for (const char* title : { "有声小说", "评书大全", "相声艺术", "地方戏曲" })
+        m_tabs->addTab(new QWidget, QString::fromUtf8(title));
+    buildCategoryButtons();
+
+    m_upperStrip = makeLabel(this, "图片框1", QRect(160, 162, 3, 45), QString());
+    m_lowerStrip = makeLabel(this, "图片框2", QRect(160, 269, 3, 45), QString());
+    for (QLabel* strip : { m_upperStrip, m_lowerStrip }) {
+        strip->setStyleSheet(QStringLiteral("background: #3a4250;"));
+        strip->setMouseTracking(true);
+        strip->installEventFilter(this);
+    }
+
+    m_novelList = makeBookList(this, "超级列表框1");
+    m_storyList = makeBookList(this, "超级列表框2");
+    m_storyList->hide();
+    for (QTreeWidget* list : { m_novelList, m_storyList }) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        list->installEventFilter(this);
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { chooseBook(); });
+        connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& at) { showPlayMenu(list, list->viewport()->mapToGlobal(at)); });
+    }
+
+    makeLabel(this, "透明标签2", QRect(16, -2, 80, 30), QStringLiteral("内容列表"))
+        ->setStyleSheet(QStringLiteral("color: #9fc4ee; font-weight: bold;"));
+    m_captionLabel = makeLabel(this, "透明标签4", QRect(177, 35, 71, 12), QStringLiteral("玄幻奇幻"));
+    m_pageLabel = makeLabel(this, "透明标签1", QRect(587, 33, 24, 16), QStringLiteral("1"));
+    m_feedbackButton = makeButton(this, "按钮3", QRect(568, 264, 60, 24), QStringLiteral("意见留言"));
+    m_previousButton = makeButton(this, "按钮2", QRect(568, 296, 60, 24), QStringLiteral("上一页"));
+    m_nextButton = makeButton(this, "按钮1", QRect(568, 328, 60, 24), QStringLiteral("下一页"));
+    connect(m_feedbackButton, &QPushButton::clicked, this, &CataloguePage::feedback);
+    connect(m_previousButton, &QPushButton::clicked, this, &CataloguePage::previousPage);
+    connect(m_nextButton, &QPushButton::clicked, this, &CataloguePage::nextPage);
+
+    buildPlayMenu();
+}
+
+void CataloguePage::buildCategoryButtons()
+{
+    for (const CatalogueCategory& category : catalogueCategories(m_context.state.sites)) {
+        auto* button = new QPushButton(category.caption, m_tabs->widget(category.tab));
+        button->setObjectName(QStringLiteral("超级按钮%1").arg(category.button));
+        button->setGeometry(0, categoryButtonTop(category.button), 152, 33);
+        connect(button, &QPushButton::clicked, this, [this, category] { ChooseCategory(category); });
+    }
+}
+
+void CataloguePage::buildPlayMenu()
+{
+    m_playMenu = new QMenu(QStringLiteral("播放菜单"), this);
+    m_playMenu->setObjectName(QStringLiteral("播放菜单"));
+    m_playMenu->addAction(QStringLiteral("播放小说"), this, [this] { chooseBook(); });
+    m_playMenu->addAction(QStringLiteral("搜索小说"), this, [this] {
+        m_context.navigation.ShowPage(PageTarget::Search);
+        if (m_searchKind)
+            m_searchKind();
+    });
+    m_playMenu->addAction(QStringLiteral("收藏中心"), this,
+        [this] { m_context.navigation.ShowPage(PageTarget::Favourites); });
+    m_playMenu->addSeparator();
+    m_playMenu->addAction(QStringLiteral("打包下载"), this,
+        [this] { m_context.navigation.ShowPage(PageTarget::Download); });
+}
+
+void CataloguePage::setChooseBookHandler(std::function<void()> handler) { m_chooseBook = std::move(handler); }
+
+void CataloguePage::setSearchKindHandler(std::function<void()> handler) { m_searchKind = std::move(handler); }
+
+void CataloguePage::chooseBook()
+{
+    if (m_chooseBook)
+        m_chooseBook();
+}
+
+QTreeWidget* CataloguePage::currentTabList() const { return m_tabs->currentIndex() == 1 ? m_storyList : m_novelList; }
+
+void CataloguePage::showList(int tab)
+{
+    m_tabs->setCurrentIndex(tab);
+    m_novelList->setVisible(tab != 1);
+    m_storyList->setVisible(tab == 1);
+}
+
+void CataloguePage::ChooseCategory(const CatalogueCategory& category)
+{
+    m_captionLabel->setText(category.caption);
+    m_context.state.CurrentPage = 1;
+    m_context.desktop.playSound(Desktop::Sound::Click);
+    m_context.state.CategoryAddress = m_context.state.sites.CatalogueSite + category.pathPrefix;
+    LoadCategoryPage();
+}
+
+void CataloguePage::LoadCategoryPage()
+{
+    SharedState& state = m_context.state;
+    m_pageLabel->setText(QString::number(state.CurrentPage));
+    state.FetchAddress = state.CategoryAddress + gbk::IntegerToText(state.CurrentPage) + ".htm";
+    state.TaskName = ListTask;
+    m_context.navigation.loadPage(PageId::Loading);
+    m_context.navigation.showPageWindow(PageId::Loading);
+    m_context.navigation.hidePageWindow(PageId::Catalogue);
+    m_context.fetchTask.StartFetch();
+}
+
+void CataloguePage::nextPage()
+{
+    m_context.state.CurrentPage = gbk::ToInteger(toGbk(m_pageLabel->text())) + 1;
+    m_pageLabel->setText(QString::number(m_context.state.CurrentPage));
+    LoadCategoryPage();
+    m_context.desktop.playSound(Desktop::Sound::Click);
+}
+
+void CataloguePage::previousPage()
+{
+    // The bound is tested on the shared counter, the new number comes from the label.
+    if (m_context.state.CurrentPage <= 1)
+        return;
+    m_pageLabel->setText(QString::number(gbk::ToInteger(toGbk(m_pageLabel->text())) - 1));
+    m_context.state.CurrentPage = gbk::ToInteger(toGbk(m_pageLabel->text()));
+    LoadCategoryPage();
+    m_context.desktop.playSound(Desktop::Sound::Click);
+}
+
+void CataloguePage::feedback()
+{
+    m_context.desktop.showMessage(QStringLiteral("欢迎您给我们多提宝贵意见！有任何问题或建议，欢迎直接联系我们，QQ：")
+        + m_context.state.sites.text(QStringLiteral("FeedbackContact")));
+    if (QTreeWidgetItem* first = m_novelList->topLevelItem(0))
+        m_novelList->setCurrentItem(first);
+    m_context.desktop.openInBrowser(m_context.state.sites.MakerSiteAddress + "/book");
+}
+
+void CataloguePage::showPlayMenu(QTreeWidget* list, const QPoint& position)
+{
+    // The storytelling list always offers the menu; the novel list only for a chosen book.
+    if (list == m_novelList) {
+        const QTreeWidgetItem* current = list->currentItem();
+        if (!current || current->text(ColumnTitle).isEmpty())
+            return;
+    }
+    m_playMenu->popup(position);
+}
+
+void CataloguePage::LoadFirstCatalogueList()
+{
+    SharedState& state = m_context.state;
+    m_novelList->clear();
+    state.CategoryAddress = state.sites.CatalogueSite + "/yousheng/lei_135_";
+    state.PageText = PageFetch(state.sites.CatalogueSite + "/yousheng/lei_135_1.htm");
+    const auto entries
+        = parseCatalogueList(state.PageText, 0, state.sites.CatalogueSite, CountRule::StartUp, state.SharedRegex);
+    if (!entries)
+        return;
+    for (const BookEntry& entry : *entries)
+        appendBookEntry(m_novelList, entry);
+}
+
+void CataloguePage::ParseCatalogueList()
+{
+    SharedState& state = m_context.state;
+    const int tab = m_tabs->currentIndex();
+    QTreeWidget* list = tab == 0 ? m_novelList : tab == 1 ? m_storyList : nullptr;
+    if (list)
+        list->clear();
+    const auto entries
+        = parseCatalogueList(state.PageText, tab, state.sites.CatalogueSite, CountRule::ListPage, state.SharedRegex);
+    if (!entries)
+        return; // the loading page stays in front
+    if (list) {
+        for (const BookEntry& entry : *entries)
+            appendBookEntry(list, entry);
+    }
+    m_context.navigation.hidePageWindow(PageId::Loading);
+    m_context.navigation.showPageWindow(PageId::Catalogue);
+    m_context.fetchTask.ResetLoadingPage();
+}
+
+bool CataloguePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && m_tabs->currentIndex() == 0) {
+        // The lower strip brings the bottom buttons of the first tab into view, the upper one puts them back.
+        if (watched == m_lowerStrip)
+            m_tabs->move(1, -55);
+        else if (watched == m_upperStrip)
+            m_tabs->move(1, 1);
+    } else if (event->type() == QEvent::KeyPress && (watched == m_novelList || watched == m_storyList)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            chooseBook();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CataloguePage::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    m_context.navigation.QuitProgram();
+}

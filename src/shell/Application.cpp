@@ -1,0 +1,166 @@
+#include "shell/Application.h"
+
+#include "catalogue/CataloguePage.h"
+#include "core/Gbk.h"
+#include "core/ProgramPaths.h"
+#include "fetch/LoadingPage.h"
+#include "player/MpvMediaPlayer.h"
+#include "player/PlayerResources.h"
+#include "radio/RadioPage.h"
+#include "radio/StationTables.h"
+#include "shell/LineDialog.h"
+#include "shell/ListeningLineStore.h"
+#include "shell/MainWindow.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/SettingsPage.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
+
+static void initShellResources() { Q_INIT_RESOURCE(pictures); }
+
+Application::Application()
+    : Application(Options {})
+{
+}
+
+Application::Application(const Options& options)
+    : m_options(options)
+    , m_host(m_desktop)
+    , m_fetchTask(m_state, m_host, m_desktop, m_facility)
+    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player }
+{
+    m_state.sites = loadSiteSettings(besideProgram("sites.ini"));
+    initShellResources();
+    initPlayerResources();
+    initRadioResources();
+    m_host.setQuitHandler([this] { QuitProgram(); });
+    m_host.setDialogOpeners([this] { openLineDialog(); }, [] {});
+    registerPages();
+    registerParsers();
+}
+
+Application::~Application() { ReleaseGlobals(); }
+
+void Application::registerPages()
+{
+    const QRect wide(33, 50, 679, 388);
+    const QRect narrow(34, 50, 678, 388);
+    m_host.registerPage(PageId::Catalogue,
+        { [this](QWidget* parent) { return new CataloguePage(m_context, parent); },
+            [this](QWidget*) { m_mainWindow->setPictureButtonsVisible(true); }, false });
+    m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true });
+    m_host.registerPage(PageId::Radio, { [this](QWidget* parent) { return new RadioPage(m_context, parent); }, {}, true });
+    m_host.registerPage(PageId::Settings,
+        { [this](QWidget* parent) { return new SettingsPage(m_state, m_desktop, parent); }, {}, true });
+
+    // Pages whose own controls come later keep their designed place and visibility.
+    auto placeholder = [](const char* name, const char* heading, QRect geometry) {
+        return [=](QWidget* parent) {
+            return new PlaceholderPage(QString::fromUtf8(name), QString::fromUtf8(heading), geometry, parent);
+        };
+    };
+    m_host.registerPage(PageId::Splash, { placeholder("SplashPage", "松涛有声 没有你不行 loading...", wide), {}, true });
+    m_host.registerPage(PageId::About, { placeholder("AboutPage", "关于松涛有声", wide), {}, true });
+    m_host.registerPage(PageId::Player, { placeholder("PlayerPage", "小说播放器", narrow), {}, false });
+    m_host.registerPage(PageId::Download, { placeholder("DownloadPage", "批量下载工具", narrow), {}, true });
+    m_host.registerPage(PageId::Search, { placeholder("SearchPage", "搜索小说", wide), {}, true });
+    m_host.registerPage(PageId::AppCentre, { placeholder("AppCentrePage", "应用列表", narrow), {}, true });
+    m_host.registerPage(PageId::Favourites, { placeholder("FavouritesPage", "收藏历史", narrow), {}, true });
+}
+
+void Application::registerParsers()
+{
+    m_fetchTask.registerParser("取列表", [this] {
+        if (CataloguePage* catalogue = cataloguePage())
+            catalogue->ParseCatalogueList();
+    });
+}
+
+CataloguePage* Application::cataloguePage()
+{
+    return qobject_cast<CataloguePage*>(m_host.loadPage(PageId::Catalogue));
+}
+
+bool Application::createMediaPlayer()
+{
+    MpvMediaPlayer::Options options;
+    options.nullAudio = m_options.nullAudio;
+    std::unique_ptr<MpvMediaPlayer> player = MpvMediaPlayer::create(options);
+    if (!player)
+        return false;
+    m_player.hold(std::move(player));
+    return true;
+}
+
+void Application::openLineDialog()
+{
+    LineDialog dialog(m_state);
+    m_host.setOpenDialog(&dialog);
+    dialog.exec();
+    m_host.setOpenDialog(nullptr);
+}
+
+bool Application::start()
+{
+    // One running copy per folder: the lock lives beside the program.
+    m_instanceLock = std::make_unique<QLockFile>(QString::fromStdString(besideProgram("songtao.lock")));
+    m_instanceLock->setStaleLockTime(0);
+    if (!m_instanceLock->tryLock(0)) {
+        m_instanceLock.reset();
+        return false;
+    }
+
+    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, m_player);
+    m_host.setMainWindow(m_mainWindow.get());
+    m_desktop.setDialogParent(m_mainWindow.get());
+    m_mainWindow->startNewsStrip();
+    m_mainWindow->cutOutline();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    if (!createMediaPlayer()) {
+        m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
+        return false;
+    }
+
+    const std::string stored = readStoredLine();
+    m_mainWindow->refreshClock();
+    m_mainWindow->putUpTrayIcon();
+    const std::optional<ListeningLine> line = lineFromStoredValue(stored);
+    if (!line)
+        openLineDialog();
+    else
+        m_state.listeningLine = *line;
+
+    CataloguePage* catalogue = cataloguePage();
+    catalogue->LoadFirstCatalogueList();
+    // Until the splash exists, start-up ends on the novel list.
+    catalogue->showList(0);
+    catalogue->show();
+    m_mainWindow->show();
+    return true;
+}
+
+void Application::QuitProgram()
+{
+    if (m_mainWindow)
+        m_mainWindow->removeTrayIcon();
+    ReleaseGlobals();
+    std::fflush(nullptr);
+    // Ends at once, from whatever nested loop asked for it (a blocking fetch, a dialog).
+    std::_Exit(0);
+}
+
+void Application::ReleaseGlobals()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_player.release();
+    m_facility.stop();
+    if (m_instanceLock)
+        m_instanceLock->unlock();
+}

@@ -1,0 +1,61 @@
+// The composition root: owns the program-wide values and services, builds the main
+// window in its start-up order, and ends the program.
+#pragma once
+
+#include "core/AppContext.h"
+#include "core/SharedState.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/FetchTask.h"
+#include "shell/MediaPlayerHolder.h"
+#include "shell/PageHost.h"
+#include "shell/QtDesktop.h"
+
+#include <QLockFile>
+
+#include <memory>
+
+class CataloguePage;
+class MainWindow;
+
+class Application {
+public:
+    struct Options {
+        // Tests play into a null audio output.
+        bool nullAudio = false;
+    };
+
+    Application();
+    explicit Application(const Options& options);
+    ~Application();
+
+    // Loads the main window through its creation steps and shows it. False when the
+    // program must end at once (another instance runs, or no media player).
+    bool start();
+    void QuitProgram();
+    void ReleaseGlobals();
+
+    [[nodiscard]] SharedState& state() { return m_state; }
+    [[nodiscard]] PageHost& pageHost() { return m_host; }
+    [[nodiscard]] MainWindow* mainWindow() const { return m_mainWindow.get(); }
+    [[nodiscard]] MediaPlayerHolder& player() { return m_player; }
+    [[nodiscard]] FetchTask& fetchTask() { return m_fetchTask; }
+    [[nodiscard]] CataloguePage* cataloguePage();
+
+private:
+    void registerPages();
+    void registerParsers();
+    bool createMediaPlayer();
+    void openLineDialog();
+
+    Options m_options;
+    SharedState m_state;
+    QtDesktop m_desktop;
+    FetchFacility m_facility;
+    MediaPlayerHolder m_player;
+    PageHost m_host;
+    FetchTask m_fetchTask;
+    AppContext m_context;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<QLockFile> m_instanceLock;
+    bool m_released = false;
+};

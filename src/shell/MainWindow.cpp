@@ -1,0 +1,282 @@
+#include "shell/MainWindow.h"
+
+#include "core/Desktop.h"
+#include "core/Gbk.h"
+#include "core/Navigation.h"
+#include "core/SharedState.h"
+#include "fetch/BrowserBox.h"
+#include "player/MediaPlayer.h"
+#include "shell/ClockText.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTextBrowser>
+#include <QTime>
+
+namespace {
+
+const QString Title = QStringLiteral("松涛有声2.5免费版");
+
+// The bottom row's pictures: a round button with a light symbol.
+QIcon pictureButtonIcon(int button)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(button == 1 ? "#b5443b" : "#2f6fb3"));
+    p.setPen(QPen(QColor("#0b0e12"), 1));
+    p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
+    p.setPen(QPen(QColor("#f4f7fb"), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor("#f4f7fb"));
+    switch (button) {
+    case 5: // about
+        p.drawEllipse(QPointF(16, 10), 1.2, 1.2);
+        p.drawLine(QPointF(16, 14.5), QPointF(16, 23));
+        break;
+    case 4: // app centre
+        for (int x : { 10, 18 })
+            for (int y : { 10, 18 })
+                p.drawRect(QRectF(x, y, 4, 4));
+        break;
+    case 3: // hide
+        p.drawLine(QPointF(10, 17), QPointF(22, 17));
+        break;
+    case 2: { // player
+        QPainterPath triangle;
+        triangle.moveTo(12.5, 9.5);
+        triangle.lineTo(23, 16);
+        triangle.lineTo(12.5, 22.5);
+        triangle.closeSubpath();
+        p.drawPath(triangle);
+        break;
+    }
+    default: // close
+        p.drawLine(QPointF(11, 11), QPointF(21, 21));
+        p.drawLine(QPointF(21, 11), QPointF(11, 21));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setGeometry(geometry);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, MediaPlayer& player)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window)
+    , m_state(state)
+    , m_desktop(desktop)
+    , m_navigation(navigation)
+    , m_player(player)
+    , m_background(QStringLiteral(":/pictures/background.png"))
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(Title);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/tray.png")));
+    setGeometry(50, 50, 749, 476);
+    setFixedSize(749, 476);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    buildControls();
+    buildFunctionMenu();
+}
+
+MainWindow::~MainWindow() { removeTrayIcon(); }
+
+void MainWindow::buildControls()
+{
+    setStyleSheet(QStringLiteral("QLabel { color: #dfe6ee; } QPushButton#图形按钮1, QPushButton#图形按钮2,"
+                                 " QPushButton#图形按钮3, QPushButton#图形按钮4, QPushButton#图形按钮5"
+                                 " { border: 0; background: transparent; }"));
+
+    m_newsFrame = new QFrame(this);
+    m_newsFrame->setObjectName(QStringLiteral("外形框1"));
+    m_newsFrame->setGeometry(164, 36, 548, 16);
+    m_newsFrame->hide();
+    m_newsView = new QTextBrowser(m_newsFrame);
+    m_newsView->setObjectName(QStringLiteral("超文本浏览框1"));
+    m_newsView->setGeometry(-4, -2, 576, 37);
+    m_newsView->setOpenLinks(false);
+    m_newsView->setFrameShape(QFrame::NoFrame);
+    m_newsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_newsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_newsView->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: #cfd6e0; }"));
+    m_newsBox = new BrowserBox(this);
+    connect(m_newsBox, &BrowserBox::documentLoaded, this, [this] {
+        m_newsView->setHtml(fromGbk(m_newsBox->documentText()));
+        m_newsFrame->show();
+    });
+
+    m_hotkeyLabel = makeLabel(this, "标签1", QRect(-88, 72, 72, 24), QStringLiteral("ctrl+f1"));
+    m_hotkeyLabel->hide();
+    m_clockLabel = makeLabel(this, "透明标签1", QRect(107, 36, 53, 12), QString());
+    m_clockLabel->setStyleSheet(QStringLiteral("font-size: 10px;"));
+    m_versionLabel = makeLabel(this, "透明标签2", QRect(623, 450, 81, 16), QStringLiteral("松涛有声V2.5"));
+    m_versionLabel->setCursor(Qt::PointingHandCursor);
+    m_versionLabel->installEventFilter(this);
+    m_groupLabel = makeLabel(this, "透明标签3", QRect(48, 448, 112, 16),
+        m_state.sites.text(QStringLiteral("DiscussionGroup")));
+
+    static constexpr std::array<int, 5> left { 428, 389, 348, 307, 264 }; // 图形按钮1 .. 图形按钮5
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("图形按钮%1").arg(i + 1));
+        button->setGeometry(left[i], 441, 32, 32);
+        button->setIcon(pictureButtonIcon(i + 1));
+        button->setIconSize(QSize(32, 32));
+        button->setCursor(Qt::PointingHandCursor);
+        button->hide();
+        m_pictureButtons[i] = button;
+    }
+    m_pictureButtons[0]->setToolTip(QStringLiteral("退出"));
+    m_pictureButtons[1]->setToolTip(QStringLiteral("小说播放器"));
+    m_pictureButtons[2]->setToolTip(QStringLiteral("隐藏"));
+    m_pictureButtons[3]->setToolTip(QStringLiteral("应用中心"));
+    m_pictureButtons[4]->setToolTip(QStringLiteral("关于"));
+    connect(m_pictureButtons[0], &QPushButton::clicked, this, &MainWindow::closeButton);
+    connect(m_pictureButtons[1], &QPushButton::clicked, this, [this] { m_navigation.ShowPage(PageTarget::Player); });
+    connect(m_pictureButtons[2], &QPushButton::clicked, this, [this] { hide(); });
+    connect(m_pictureButtons[3], &QPushButton::clicked, this,
+        [this] { m_navigation.ShowPage(PageTarget::AppCentre); });
+    connect(m_pictureButtons[4], &QPushButton::clicked, this, [this] { m_navigation.ShowPage(PageTarget::About); });
+
+    m_clock.setObjectName(QStringLiteral("时钟1"));
+    connect(&m_clock, &QTimer::timeout, this, &MainWindow::refreshClock);
+}
+
+void MainWindow::buildFunctionMenu()
+{
+    m_functionMenu = new QMenu(QStringLiteral("功能菜单"), this);
+    m_functionMenu->setObjectName(QStringLiteral("功能菜单"));
+    m_functionMenu->addAction(QStringLiteral("显示主界面"), this, &MainWindow::showMainWindow);
+    const std::pair<const char*, PageTarget> pages[] = {
+        { "应用中心", PageTarget::AppCentre },
+        { "有声小说", PageTarget::CatalogueNovels },
+        { "电台收听", PageTarget::Radio },
+        { "评书大全", PageTarget::CatalogueStorytelling },
+        { "收藏中心", PageTarget::Favourites },
+        { "搜索小说", PageTarget::Search },
+        { "小说播放器", PageTarget::Player },
+    };
+    for (const auto& [text, target] : pages) {
+        const PageTarget page = target;
+        m_functionMenu->addAction(QString::fromUtf8(text), this, [this, page] { m_navigation.ShowPage(page); });
+    }
+    m_functionMenu->addSeparator();
+    m_functionMenu->addAction(QStringLiteral("系统设置"), this, [this] { m_navigation.ShowPage(PageTarget::Settings); });
+    m_functionMenu->addAction(QStringLiteral("退出系统"), this, [this] { m_navigation.QuitProgram(); });
+}
+
+void MainWindow::cutOutline()
+{
+    // White in the background picture is outside the window.
+    setMask(m_background.createMaskFromColor(Qt::white));
+}
+
+void MainWindow::refreshClock()
+{
+    const QTime now = QTime::currentTime();
+    m_clockLabel->setText(clockText(now.hour(), now.minute()));
+    if (!m_clock.isActive())
+        m_clock.start(1000);
+}
+
+void MainWindow::putUpTrayIcon()
+{
+    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/pictures/tray.png")), this);
+    m_tray->setObjectName(QStringLiteral("trayIcon"));
+    m_tray->setToolTip(Title);
+    // A left-button release or the right button opens the menu; a double click opens nothing.
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+            m_functionMenu->popup(QCursor::pos());
+    });
+    m_tray->show();
+}
+
+void MainWindow::removeTrayIcon()
+{
+    if (m_tray)
+        m_tray->hide();
+}
+
+void MainWindow::startNewsStrip() { m_newsBox->navigate(m_state.sites.MakerSiteAddress + "/new.htm"); }
+
+void MainWindow::setPictureButtonsVisible(bool visible)
+{
+    for (QPushButton* button : m_pictureButtons)
+        button->setVisible(visible);
+}
+
+void MainWindow::showMainWindow()
+{
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    raise();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+void MainWindow::toggleMainWindow()
+{
+    if (isVisible())
+        hide();
+    else
+        showMainWindow();
+}
+
+void MainWindow::closeButton()
+{
+    m_player.stop();
+    m_navigation.QuitProgram();
+}
+
+void MainWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event)
+{
+    // The window has no title bar of its own: it is moved by dragging its frame.
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_versionLabel && event->type() == QEvent::MouseButtonRelease) {
+        m_desktop.openInBrowser(m_state.sites.MakerSiteAddress);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,77 @@
+// The main window: the frame of every page, with the clock, the news strip, the
+// bottom row of picture buttons, the tray icon and its menu.
+#pragma once
+
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class BrowserBox;
+class MediaPlayer;
+class Navigation;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTextBrowser;
+struct SharedState;
+class Desktop;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, MediaPlayer& player);
+    ~MainWindow() override;
+
+    // Creation steps of the window itself, called in their place in the start-up order.
+    void cutOutline();
+    void refreshClock();
+    void putUpTrayIcon();
+    void removeTrayIcon();
+    void startNewsStrip();
+    void setPictureButtonsVisible(bool visible);
+    // Restores a minimised window and shows it on top without activating it.
+    void showMainWindow();
+    void toggleMainWindow();
+
+    [[nodiscard]] QMenu* functionMenu() const { return m_functionMenu; }
+    [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
+    [[nodiscard]] QLabel* hotkeyReceiver() const { return m_hotkeyLabel; }
+
+signals:
+    // A hotkey number arrived at the hidden receiver label.
+    void hotkeyPressed(int number);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildFunctionMenu();
+    void closeButton();
+
+    SharedState& m_state;
+    Desktop& m_desktop;
+    Navigation& m_navigation;
+    MediaPlayer& m_player;
+    QPixmap m_background;
+    QFrame* m_newsFrame = nullptr;
+    QTextBrowser* m_newsView = nullptr;
+    BrowserBox* m_newsBox = nullptr;
+    QLabel* m_hotkeyLabel = nullptr;
+    QLabel* m_clockLabel = nullptr;
+    QLabel* m_versionLabel = nullptr;
+    QLabel* m_groupLabel = nullptr;
+    std::array<QPushButton*, 5> m_pictureButtons {};
+    QTimer m_clock;
+    QMenu* m_functionMenu = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QPoint m_dragOffset;
+};

@@ -1,0 +1,186 @@
+#include "shell/SettingsPage.h"
+
+#include "core/Desktop.h"
+#include "core/SharedState.h"
+#include "shell/ListeningLineStore.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, const QRect& geometry)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QString::fromUtf8(name));
+    group->setGeometry(geometry);
+    return group;
+}
+
+// One hotkey line: its action's name and an edit box showing the key; nothing reads the box.
+void addKeyRow(QGroupBox* group, int row, int column, const char* action, const char* keys)
+{
+    const int x = 10 + column * 150;
+    const int y = 22 + row * 26;
+    auto* label = new QLabel(QString::fromUtf8(action), group);
+    label->setGeometry(x, y, 70, 20);
+    auto* edit = new QLineEdit(QString::fromUtf8(keys), group);
+    edit->setGeometry(x + 72, y, 66, 20);
+}
+
+} // namespace
+
+SettingsPage::SettingsPage(SharedState& state, Desktop& desktop, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_desktop(desktop)
+{
+    setObjectName(QStringLiteral("SettingsPage"));
+    setGeometry(34, 50, 678, 388);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral(
+        "SettingsPage, QTabWidget > QWidget { background: #11151b; } QLabel, QGroupBox, QCheckBox, QRadioButton"
+        " { color: #dfe6ee; } QGroupBox { border: 1px solid #2c323c; border-radius: 4px; margin-top: 8px; }"
+        " QGroupBox::title { subcontrol-origin: margin; left: 8px; }"
+        " QLineEdit { background: #1b2028; color: #cfd6e0; border: 1px solid #2c323c; }"
+        " QTabWidget::pane { border: 1px solid #2c323c; }"
+        " QTabBar::tab { background: #1b2028; color: #cfd6e0; padding: 4px 10px; }"
+        " QTabBar::tab:selected { background: #2f6fb3; color: white; }"
+        " QPushButton { background: #222831; color: #e8e8e8; border: 1px solid #3a4250; border-radius: 3px; }"
+        " QPushButton:hover { background: #2f6fb3; }"));
+
+    auto* strip = new QLabel(this);
+    strip->setObjectName(QStringLiteral("图片框1"));
+    strip->setGeometry(0, 0, 678, 26);
+    strip->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f6fb3,"
+                                        " stop:1 #11151b);"));
+    auto* title = new QLabel(QStringLiteral("系统设置"), strip);
+    title->setObjectName(QStringLiteral("透明标签1"));
+    title->setGeometry(10, 4, 120, 18);
+    title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; background: transparent;"));
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("高级选择夹1"));
+    m_tabs->setGeometry(11, 36, 656, 344);
+    m_tabs->addTab(buildBasicTab(), QStringLiteral("基本设置"));
+    m_tabs->addTab(buildNetworkTab(), QStringLiteral("网络设置"));
+    m_tabs->addTab(buildHotkeyTab(), QStringLiteral("热键设置"));
+    m_tabs->addTab(buildLookTab(), QStringLiteral("界面设置"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == 1)
+            tickStoredLine();
+    });
+
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("按钮1"));
+    save->setGeometry(589, 349, 72, 24);
+    connect(save, &QPushButton::clicked, this, [this] { m_desktop.showMessage(QStringLiteral("保存成功")); });
+    save->raise();
+
+    tickStoredLine();
+}
+
+QWidget* SettingsPage::buildBasicTab()
+{
+    auto* tab = new QWidget;
+    auto* startGroup = makeGroup(tab, "分组框2", QStringLiteral("选择线路窗口"), QRect(12, 12, 620, 90));
+    auto* everyStart = new QRadioButton(QStringLiteral("每次启动时都提示线路选择窗口"), startGroup);
+    everyStart->setObjectName(QStringLiteral("单选框1"));
+    everyStart->setGeometry(12, 24, 400, 24);
+    auto* firstStart = new QRadioButton(QStringLiteral("第一次启动时选择线路窗口以后不启动"), startGroup);
+    firstStart->setObjectName(QStringLiteral("单选框2"));
+    firstStart->setGeometry(12, 54, 400, 24);
+
+    auto* quitGroup = makeGroup(tab, "分组框3", QStringLiteral("退出设置"), QRect(12, 116, 620, 90));
+    auto* saveOnQuit = new QRadioButton(QStringLiteral("退出时自动保存播放的有声小说信息"), quitGroup);
+    saveOnQuit->setObjectName(QStringLiteral("单选框4"));
+    saveOnQuit->setGeometry(12, 24, 400, 24);
+    auto* noSave = new QRadioButton(QStringLiteral("退出时不保存"), quitGroup);
+    noSave->setObjectName(QStringLiteral("单选框3"));
+    noSave->setGeometry(12, 54, 400, 24);
+    return tab;
+}
+
+QWidget* SettingsPage::buildNetworkTab()
+{
+    auto* tab = new QWidget;
+    auto* group = makeGroup(tab, "分组框1", QStringLiteral("选择线路"), QRect(12, 12, 260, 56));
+    m_telecom = new QCheckBox(QStringLiteral("电信线路"), group);
+    m_telecom->setObjectName(QStringLiteral("选择框1"));
+    m_telecom->setGeometry(8, 17, 90, 24);
+    m_netcom = new QCheckBox(QStringLiteral("网通线路"), group);
+    m_netcom->setObjectName(QStringLiteral("选择框2"));
+    m_netcom->setGeometry(104, 17, 90, 24);
+    connect(m_telecom, &QCheckBox::clicked, this, [this] { chooseLine(true); });
+    connect(m_netcom, &QCheckBox::clicked, this, [this] { chooseLine(false); });
+    return tab;
+}
+
+QWidget* SettingsPage::buildHotkeyTab()
+{
+    auto* tab = new QWidget;
+    auto* main = makeGroup(tab, "分组框4", QStringLiteral("主功能设置"), QRect(8, 6, 630, 162));
+    const char* const mainKeys[][2] = { { "显示界面", "CTRL+F1" }, { "应用中心", "CTRL+F2" },
+        { "有声小说", "CTRL+F3" }, { "电台收听", "CTRL+F4" }, { "评书大全", "CTRL+F5" }, { "收藏中心", "CTRL+F6" },
+        { "搜索小说", "CTRL+F7" }, { "小说播放器", "CTRL+F8" }, { "系统设置", "CTRL+F9" },
+        { "退出系统", "CTRL+F10" } };
+    for (int i = 0; i < 10; ++i)
+        addKeyRow(main, i / 4, i % 4, mainKeys[i][0], mainKeys[i][1]);
+
+    auto* lists = makeGroup(tab, "分组框5", QStringLiteral("有声小说|评书页面"), QRect(8, 172, 630, 80));
+    const char* const listKeys[][2] = { { "播放小说", "回车键" }, { "下一篇", "↓" }, { "上一篇", "↑" },
+        { "选择列表", "无" }, { "下一页", "无" }, { "上一页", "无" } };
+    for (int i = 0; i < 6; ++i)
+        addKeyRow(lists, i / 4, i % 4, listKeys[i][0], listKeys[i][1]);
+
+    auto* player = makeGroup(tab, "分组框6", QStringLiteral("小说播放器"), QRect(8, 256, 460, 54));
+    const char* const playerKeys[][2] = { { "播放小说", "回车键" }, { "下一篇", "开发中" }, { "上一篇", "开发中" },
+        { "暂停开关", "ALT+Q" }, { "静音开关", "ALT+W" } };
+    // Five keys in a short group: two rows of three would not fit, so the group scrolls sideways in one row.
+    for (int i = 0; i < 5; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(playerKeys[i][0]), player);
+        label->setGeometry(8 + i * 90, 22, 50, 20);
+        auto* edit = new QLineEdit(QString::fromUtf8(playerKeys[i][1]), player);
+        edit->setGeometry(8 + i * 90 + 50, 22, 36, 20);
+    }
+
+    auto* other = makeGroup(tab, "分组框7", QStringLiteral("其他功能热键"), QRect(474, 256, 164, 54));
+    auto* label = new QLabel(QStringLiteral("一键隐藏/显示界面"), other);
+    label->setGeometry(8, 22, 100, 20);
+    auto* edit = new QLineEdit(QStringLiteral("ALT+A"), other);
+    edit->setGeometry(110, 22, 46, 20);
+    return tab;
+}
+
+QWidget* SettingsPage::buildLookTab()
+{
+    auto* tab = new QWidget;
+    auto* notice = new QLabel(m_state.sites.text(QStringLiteral("ContactNotice")), tab);
+    notice->setObjectName(QStringLiteral("标签4"));
+    notice->setGeometry(20, 20, 600, 120);
+    notice->setWordWrap(true);
+    notice->setTextFormat(Qt::PlainText);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return tab;
+}
+
+void SettingsPage::tickStoredLine()
+{
+    const auto line = lineFromStoredValue(readStoredLine());
+    if (!line)
+        return;
+    (*line == ListeningLine::Telecom ? m_telecom : m_netcom)->setChecked(true);
+}
+
+void SettingsPage::chooseLine(bool telecom)
+{
+    m_telecom->setChecked(telecom);
+    m_netcom->setChecked(!telecom);
+    m_state.listeningLine = telecom ? ListeningLine::Telecom : ListeningLine::Netcom;
+    storeLine(m_state.listeningLine);
+}

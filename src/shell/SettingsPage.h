@@ -1,0 +1,36 @@
+// The settings page: the listening line on its network tab, and tabs that show the
+// hotkeys and options without effect.
+#pragma once
+
+#include <QWidget>
+
+class Desktop;
+class QCheckBox;
+class QTabWidget;
+struct SharedState;
+
+class SettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    SettingsPage(SharedState& state, Desktop& desktop, QWidget* parent);
+
+    // Ticks the box of the stored line; the other box is left as it is.
+    void tickStoredLine();
+
+    [[nodiscard]] QCheckBox* telecomBox() const { return m_telecom; }
+    [[nodiscard]] QCheckBox* netcomBox() const { return m_netcom; }
+    [[nodiscard]] QTabWidget* tabs() const { return m_tabs; }
+
+private:
+    QWidget* buildBasicTab();
+    QWidget* buildNetworkTab();
+    QWidget* buildHotkeyTab();
+    QWidget* buildLookTab();
+    void chooseLine(bool telecom);
+
+    SharedState& m_state;
+    Desktop& m_desktop;
+    QTabWidget* m_tabs = nullptr;
+    QCheckBox* m_telecom = nullptr;
+    QCheckBox* m_netcom = nullptr;
+};
