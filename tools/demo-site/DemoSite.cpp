@@ -722,10 +722,12 @@ void DemoSite::Impl::emit(const Reply& reply, const httplib::Request& req, httpl
         }
         if (drop >= 0 && static_cast<int64_t>(offset) >= drop)
             return false;
-        size_t n = static_cast<size_t>(std::min<uint64_t>(64 * 1024, count - offset));
+        size_t n = static_cast<size_t>(std::min<uint64_t>(256 * 1024, count - offset));
         if (drop >= 0)
             n = std::min<size_t>(n, static_cast<size_t>(drop - static_cast<int64_t>(offset)));
-        std::string chunk(n, '\0');
+        // One buffer per worker: a large file passes through it piece by piece.
+        thread_local std::vector<char> chunk;
+        chunk.resize(std::max<size_t>(chunk.size(), n));
         produce(offset, chunk.data(), n);
         return sink.write(chunk.data(), n);
     };

@@ -14,7 +14,7 @@
 //   /yousheng/lei_<n>_<page>.htm, /pingshu/lei_<n>_<page>.htm  list pages of the 22 categories, pages
 //       1..5; a page past the last (or before the first) holds no book fragment. Page p of category n
 //       lists listedIds(n, p): ids n*1000 + (p-1)*20 + 1, +2, ... (12 to 20 books). Example: lei_135
-//       page 1 holds 13 books, the first 135001 "星河远航" with "[共94集]" and "2011-01-20更新".
+//       page 1 holds 13 books, the first 135001 "荒村夜雨" with "[共33集]" and "2009-02-05更新".
 //       The last two books of page 1 of every category have a title holding "共" and one holding "集"
 //       (for lei_135: 135012 "共和国往事", 135013 "都市怪谈选集"), so the two count rules differ.
 //       Page 1 of lei_129 ends with the test variants:

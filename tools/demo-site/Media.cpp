@@ -1,5 +1,6 @@
 #include "Media.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -221,6 +222,21 @@ void packageBytes(uint64_t seed, uint64_t offset, char* out, size_t count)
     // Counter-based: the 8-byte block k is a hash of (seed, k), so any range is cheap to produce.
     uint64_t block = offset / 8;
     size_t skip = offset % 8;
+    while (count > 0 && skip != 0) {
+        uint64_t value = splitmix(seed ^ (block * 0xD1B54A32D192ED03ULL));
+        char bytes[8];
+        std::memcpy(bytes, &value, 8);
+        size_t n = std::min<size_t>(8 - skip, count);
+        std::memcpy(out, bytes + skip, n);
+        out += n;
+        count -= n;
+        skip = 0;
+        ++block;
+    }
+    for (; count >= 8; count -= 8, out += 8, ++block) {
+        uint64_t value = splitmix(seed ^ (block * 0xD1B54A32D192ED03ULL));
+        std::memcpy(out, &value, 8);
+    }
     while (count > 0) {
         uint64_t value = splitmix(seed ^ (block * 0xD1B54A32D192ED03ULL));
         char bytes[8];
