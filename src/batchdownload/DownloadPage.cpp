@@ -1,0 +1,475 @@
+#include "batchdownload/DownloadPage.h"
+
+#include "batchdownload/PackageList.h"
+#include "core/AppContext.h"
+#include "core/Desktop.h"
+#include "core/Gbk.h"
+#include "core/Navigation.h"
+#include "core/ProgramPaths.h"
+#include "core/SharedState.h"
+#include "core/TextOps.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/FetchTask.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+struct Category {
+    const char* button;
+    const char* caption;
+    int number;
+};
+
+const Category categories[] = {
+    { "按钮1", "百家讲坛", 50 },
+    { "按钮2", "网络玄幻", 51 },
+    { "按钮3", "恐怖悬疑", 52 },
+    { "按钮4", "都市言情", 53 },
+    { "按钮5", "传统武侠", 54 },
+    { "按钮6", "相声小品", 55 },
+    { "按钮7", "刑侦反腐", 56 },
+    { "按钮8", "有声文学", 61 },
+    { "按钮9", "职场商战", 60 },
+    { "按钮10", "历史军事", 59 },
+    { "按钮11", "评书下载", 49 },
+};
+
+struct Column {
+    const char* header;
+    int width;
+};
+
+// Columns 6 and 7 keep the row's data and are never seen.
+const Column columns[] = {
+    { "状", 25 },
+    { "文件名称", 160 },
+    { "集数", 100 },
+    { "进度", 150 },
+    { "速度", 50 },
+    { "剩余时间", 70 },
+    { "时间", 0 },
+    { "连接", 0 },
+};
+
+constexpr int titleColumn = 1;
+constexpr int episodesColumn = 2;
+constexpr int progressColumn = 3;
+constexpr int speedColumn = 4;
+constexpr int remainingColumn = 5;
+constexpr int timeColumn = 6;
+constexpr int addressColumn = 7;
+
+// The package page address as cut, byte for byte; the cell shows it decoded.
+constexpr int addressBytesRole = Qt::UserRole;
+
+const char* const pageStyle = R"(
+#DownloadPage { background: #1b2027; }
+#DownloadPage QLabel { color: #e4e8ee; background: transparent; }
+#DownloadPage QPushButton {
+    color: #e4e8ee; background: #313944; border: 1px solid #46515f; border-radius: 3px;
+}
+#DownloadPage QPushButton:hover { border-color: #4faef5; }
+#DownloadPage QPushButton:pressed { background: #1d4f80; }
+#DownloadPage QTreeWidget {
+    background: #161a20; alternate-background-color: #1b2027; color: #e4e8ee;
+    border: 1px solid #3c4653; outline: none;
+}
+#DownloadPage QTreeWidget::item:selected { background: #2d5f94; color: #ffffff; }
+#DownloadPage QHeaderView::section {
+    background: #2a313b; color: #e4e8ee; border: none; border-right: 1px solid #3c4653; padding-left: 3px;
+}
+)";
+
+QFont pixelFont(int pixels)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QLabel* makeLabel(const char* name, const QString& text, const QRect& place, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setGeometry(place);
+    // Some of these show text from a web page.
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(pixelFont(12));
+    return label;
+}
+
+QPushButton* makeButton(const char* name, const char* caption, const QRect& place, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(place);
+    button->setFont(pixelFont(12));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+DownloadPage::DownloadPage(AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("DownloadPage"));
+    setWindowTitle(QStringLiteral("批量下载工具"));
+    resize(678, 388);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QString::fromUtf8(pageStyle));
+
+    buildCategoryButtons();
+    buildList();
+    buildFooter();
+
+    m_ctx.fetchTask.registerParser("取打包地址", [this] { ParsePackageList(); });
+    m_ctx.fetchTask.registerParser("打包下载方法", [this] { CutPackageAddress(); });
+    connect(&m_fileDownload, &FileDownload::finished, this, &DownloadPage::handleTransferFinished);
+}
+
+DownloadPage::~DownloadPage()
+{
+    // A worker still learning the file's length gives up at once; the transfer thread
+    // is joined by the facility itself.
+    m_fileDownload.cancel();
+    if (m_worker.joinable())
+        m_worker.join();
+    m_ctx.fetchTask.registerParser("取打包地址", nullptr);
+    m_ctx.fetchTask.registerParser("打包下载方法", nullptr);
+}
+
+void DownloadPage::buildCategoryButtons()
+{
+    int y = 5;
+    for (const Category& category : categories) {
+        QPushButton* button = makeButton(category.button, category.caption, QRect(5, y, 64, 28), this);
+        const int number = category.number;
+        connect(button, &QPushButton::clicked, this, [this, number] { ChooseDownloadCategory(number); });
+        y += 32;
+    }
+}
+
+void DownloadPage::buildList()
+{
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("超级列表框1"));
+    m_list->setGeometry(75, 5, 600, 351);
+    m_list->setColumnCount(static_cast<int>(std::size(columns)));
+    QStringList headers;
+    for (const Column& column : columns)
+        headers << QString::fromUtf8(column.header);
+    m_list->setHeaderLabels(headers);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAlternatingRowColors(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setFont(pixelFont(12));
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setMinimumSectionSize(0);
+    m_list->header()->setSectionsMovable(false);
+    for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
+        m_list->setColumnWidth(i, columns[i].width);
+        if (columns[i].width == 0)
+            m_list->setColumnHidden(i, true);
+    }
+
+    m_menu = new QMenu(QStringLiteral("下载列表"), this);
+    m_menu->setObjectName(QStringLiteral("下载列表"));
+    connect(
+        m_menu->addAction(QStringLiteral("下载小说")), &QAction::triggered, this, &DownloadPage::StartPackageDownload);
+    // "下载设置" is offered but has nothing to set.
+    m_menu->addAction(QStringLiteral("下载设置"));
+    connect(m_menu->addAction(QStringLiteral("手动下载")), &QAction::triggered, this, &DownloadPage::OpenFileAddress);
+
+    // The press has already selected the row under the mouse when the menu is asked for.
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this] { ShowPackageMenu(); });
+}
+
+void DownloadPage::buildFooter()
+{
+    m_summary = makeLabel("标签1", QStringLiteral("松涛有声打包下载列表"), QRect(12, 365, 140, 16), this);
+    makeLabel("透明标签2", QStringLiteral("第   页"), QRect(166, 361, 48, 24), this);
+    m_pageLabel = makeLabel("标签2", QStringLiteral("1"), QRect(183, 365, 17, 16), this);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    makeLabel("透明标签1", QStringLiteral("共    页"), QRect(620, 365, 56, 16), this);
+    m_pageCountLabel = makeLabel("标签3", QStringLiteral("0"), QRect(637, 364, 11, 16), this);
+    m_pageCountLabel->setAlignment(Qt::AlignCenter);
+    // The page number stands between the words of its transparent label.
+    m_pageLabel->raise();
+    m_pageCountLabel->raise();
+
+    connect(makeButton("按钮12", "首页", QRect(304, 362, 56, 20), this), &QPushButton::clicked, this,
+        &DownloadPage::PackageFirstPage);
+    connect(makeButton("按钮13", "上页", QRect(372, 362, 56, 20), this), &QPushButton::clicked, this,
+        &DownloadPage::PackagePreviousPage);
+    connect(makeButton("按钮14", "下页", QRect(441, 362, 56, 20), this), &QPushButton::clicked, this,
+        &DownloadPage::PackageNextPage);
+    connect(makeButton("按钮15", "尾页", QRect(508, 362, 56, 20), this), &QPushButton::clicked, this,
+        &DownloadPage::PackageLastPage);
+}
+
+int DownloadPage::shownNumber(const QLabel* label) const { return gbk::ToInteger(toGbk(label->text())); }
+
+void DownloadPage::ChooseDownloadCategory(int category)
+{
+    m_ctx.state.CurrentPage = 1;
+    m_ctx.desktop.playSound(Desktop::Sound::Click);
+    m_downloadListPrefix = m_ctx.state.sites.DownloadSite + "/fenlei/" + gbk::IntegerToText(category) + "_";
+    RequestPackageList();
+}
+
+void DownloadPage::PackageFirstPage()
+{
+    if (m_downloadListPrefix.empty())
+        return;
+    m_ctx.state.CurrentPage = 1;
+    m_ctx.desktop.playSound(Desktop::Sound::Click);
+    RequestPackageList();
+}
+
+void DownloadPage::PackagePreviousPage()
+{
+    if (m_ctx.state.CurrentPage <= 1)
+        return;
+    // Before any category there is no list to page in, and there is no page before the first.
+    const int page = shownNumber(m_pageLabel) - 1;
+    if (m_downloadListPrefix.empty() || page < 1)
+        return;
+    m_ctx.state.CurrentPage = page;
+    m_ctx.desktop.playSound(Desktop::Sound::Click);
+    RequestPackageList();
+}
+
+void DownloadPage::PackageNextPage()
+{
+    const int pageCount = shownNumber(m_pageCountLabel);
+    // On the last page and on the one before it this does nothing; "尾页" reaches the last.
+    if (!(double(m_ctx.state.CurrentPage) - (double(pageCount) - 1.0) < -1e-7))
+        return;
+    const int page = shownNumber(m_pageLabel) + 1;
+    if (m_downloadListPrefix.empty() || page < 1)
+        return;
+    m_ctx.state.CurrentPage = page;
+    m_ctx.desktop.playSound(Desktop::Sound::Click);
+    RequestPackageList();
+}
+
+void DownloadPage::PackageLastPage()
+{
+    if (m_downloadListPrefix.empty())
+        return;
+    m_ctx.state.CurrentPage = shownNumber(m_pageCountLabel);
+    m_ctx.desktop.playSound(Desktop::Sound::Click);
+    RequestPackageList();
+}
+
+void DownloadPage::RequestPackageList()
+{
+    m_ctx.state.FetchAddress = m_downloadListPrefix + gbk::IntegerToText(m_ctx.state.CurrentPage) + ".html";
+    m_ctx.state.TaskName = "取打包地址";
+    m_ctx.navigation.loadPage(PageId::Loading);
+    m_ctx.navigation.showPageWindow(PageId::Loading);
+    hide();
+    m_ctx.fetchTask.StartFetch();
+}
+
+void DownloadPage::showOwnPage()
+{
+    m_ctx.navigation.hidePageWindow(PageId::Loading);
+    show();
+    m_ctx.fetchTask.ResetLoadingPage();
+}
+
+void DownloadPage::ParsePackageList()
+{
+    m_list->clear();
+    const PackageListPage page = parsePackageList(m_ctx.state.PageText, m_ctx.state.SharedRegex);
+    m_summary->setText(fromGbk(page.summary));
+    m_pageCountLabel->setText(fromGbk(page.pageCount));
+
+    const QString listed = QStringLiteral("-");
+    const QString noTime = QStringLiteral("00:00");
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(page.entries.size()));
+    for (const PackageEntry& entry : page.entries) {
+        auto* row = new QTreeWidgetItem;
+        row->setText(titleColumn, fromGbk(entry.title));
+        row->setText(episodesColumn, fromGbk(entry.episodes));
+        // A package downloaded in this run shows where its download stands, not "-".
+        const auto state = m_rowStates.find(entry.address);
+        row->setText(progressColumn, state != m_rowStates.end() ? state->second.progress : listed);
+        row->setText(speedColumn, state != m_rowStates.end() ? state->second.speed : listed);
+        row->setText(remainingColumn, noTime);
+        row->setText(timeColumn, noTime);
+        row->setText(addressColumn, fromGbk(entry.address));
+        row->setData(addressColumn, addressBytesRole, QByteArray::fromStdString(entry.address));
+        rows << row;
+    }
+    m_list->addTopLevelItems(rows);
+
+    showOwnPage();
+    m_pageLabel->setText(QString::number(m_ctx.state.CurrentPage));
+}
+
+std::string DownloadPage::packageAddressOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(addressColumn, addressBytesRole).toByteArray().toStdString() : std::string();
+}
+
+int DownloadPage::rowOfPackage(const std::string& packageAddress) const
+{
+    if (packageAddress.empty())
+        return -1;
+    // Usually still the row it started from, unless the list has been filled again since.
+    if (packageAddressOf(m_list->topLevelItem(m_job.JobRow)) == packageAddress)
+        return m_job.JobRow;
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        if (packageAddressOf(m_list->topLevelItem(row)) == packageAddress)
+            return row;
+    }
+    return -1;
+}
+
+void DownloadPage::ShowPackageMenu()
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty() || selected.first()->text(addressColumn).isEmpty())
+        return;
+    m_menu->popup(QCursor::pos());
+}
+
+bool DownloadPage::downloadBusy() const { return m_workerActive || FileDownload::anyRunning(); }
+
+void DownloadPage::StartPackageDownload()
+{
+    // One package at a time: a second one would otherwise take over the running one's row.
+    if (downloadBusy()) {
+        m_ctx.desktop.showMessage(QStringLiteral("已有一个下载任务正在进行，请等它完成后再下载。"));
+        return;
+    }
+    // The fetch would be refused, and the page it is busy with must still reach its parser unchanged.
+    if (m_ctx.fetchTask.facility().isTransferring()) {
+        m_ctx.desktop.showMessage(QStringLiteral("任务失败！"));
+        return;
+    }
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* row = selected.first();
+
+    const std::string downFolder = programDir() + "/down";
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::path(downFolder), error))
+        std::filesystem::create_directory(std::filesystem::path(downFolder), error);
+
+    // The title comes from a web page: it must not steer the file elsewhere.
+    const QString suggested = fromGbk(sanitizeFileName(toGbk(row->text(titleColumn)))) + QStringLiteral(".zip");
+    const QString savePath = m_ctx.desktop.askSaveFile(QString::fromStdString(downFolder), suggested);
+    if (savePath.isEmpty())
+        return;
+
+    m_job.JobRow = m_list->indexOfTopLevelItem(row);
+    m_job.SavePath = savePath;
+    m_job.PackagePageAddress = packageAddressOf(row);
+    m_job.FileAddress.clear();
+
+    m_ctx.state.TaskName = "打包下载方法";
+    m_ctx.state.FetchAddress = m_job.PackagePageAddress;
+    m_ctx.navigation.loadPage(PageId::Loading);
+    m_ctx.navigation.showPageWindow(PageId::Loading);
+    hide();
+    m_ctx.fetchTask.StartFetch();
+}
+
+void DownloadPage::CutPackageAddress()
+{
+    m_job.FileAddress = cutPackageAddress(m_ctx.state.PageText);
+    showOwnPage();
+    if (m_job.FileAddress.empty() || downloadBusy())
+        return;
+
+    setJobState(QStringLiteral("开始读取中"), QStringLiteral("速度0KB/s"));
+    m_workerAddress = m_job.FileAddress;
+    m_workerSavePath = m_job.SavePath;
+    m_workerActive = true;
+    m_transferFinished = false;
+    // The previous worker has reported back already; only its thread is left to collect.
+    if (m_worker.joinable())
+        m_worker.join();
+    m_worker = std::thread([this] { DownloadWorker(); });
+}
+
+void DownloadPage::DownloadWorker()
+{
+    const bool started
+        = m_fileDownload.StartFileDownload([this](long long total, long long soFar, int percent,
+                                               int speed) { return OnDownloadProgress(total, soFar, percent, speed); },
+            m_workerAddress, std::filesystem::path(m_workerSavePath.toStdU16String()), 5, true);
+    QMetaObject::invokeMethod(
+        this, [this, started] { handleWorkerEnded(started); }, Qt::QueuedConnection);
+}
+
+void DownloadPage::handleWorkerEnded(bool started)
+{
+    m_workerActive = false;
+    // Refused or unable to begin: the row stays in its starting state.
+    if (!started || m_transferFinished) {
+        m_transferFinished = false;
+        emit downloadEnded();
+    }
+}
+
+void DownloadPage::handleTransferFinished()
+{
+    if (m_workerActive) {
+        m_transferFinished = true;
+        return;
+    }
+    emit downloadEnded();
+}
+
+int DownloadPage::OnDownloadProgress(long long totalBytes, long long bytesSoFar, int percent, int speed)
+{
+    Q_UNUSED(totalBytes);
+    Q_UNUSED(bytesSoFar);
+    setJobState(QString::number(percent) + QStringLiteral("%"),
+        QStringLiteral("速度") + QString::number(speed) + QStringLiteral("KB/s"));
+    if (percent == 100)
+        m_ctx.desktop.showMessage(QStringLiteral("下载成功！"));
+    return 1;
+}
+
+void DownloadPage::setJobState(const QString& progress, const QString& speed)
+{
+    m_rowStates[m_job.PackagePageAddress] = { progress, speed };
+    const int row = rowOfPackage(m_job.PackagePageAddress);
+    if (row < 0)
+        return;
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    item->setText(progressColumn, progress);
+    item->setText(speedColumn, speed);
+}
+
+void DownloadPage::OpenFileAddress()
+{
+    // Only after a download of the job has been started, and only a web address.
+    if (m_rowStates.count(m_job.PackagePageAddress) == 0 || m_job.FileAddress.empty())
+        return;
+    if (!isWebAddress(m_job.FileAddress))
+        return;
+    m_ctx.desktop.openInBrowser(m_job.FileAddress);
+}
