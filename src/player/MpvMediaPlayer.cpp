@@ -360,6 +360,16 @@ QString MpvMediaPlayer::status() const
     return StoppedText;
 }
 
+std::string MpvMediaPlayer::propertyText(const char* name) const
+{
+    char* value = mpv_get_property_string(m_handle, name);
+    if (!value)
+        return {};
+    std::string text(value);
+    mpv_free(value);
+    return text;
+}
+
 QString formatPlayTime(double seconds)
 {
     const long long whole = std::isfinite(seconds) && seconds > 0 ? static_cast<long long>(seconds) : 0;

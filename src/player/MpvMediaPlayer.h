@@ -48,6 +48,9 @@ public:
     // The address last handed to setURL and accepted.
     [[nodiscard]] const std::string& URL() const { return m_url; }
     [[nodiscard]] int volume() const { return m_volume; }
+    // libmpv's own reading of one of its properties ("mute", "volume", "pause",
+    // "path"), empty when it has none: what the player really does, not what it was told.
+    [[nodiscard]] std::string propertyText(const char* name) const;
 
 signals:
     // Something that the getters report may have changed.

@@ -1,0 +1,202 @@
+// The libmpv player against clips served on 127.0.0.1, into a null audio output.
+#include "player/MpvMediaPlayer.h"
+#include "unit/player/WaveServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Processes events until the condition holds or the bound runs out.
+bool waitFor(const std::function<bool()>& condition, int boundMs = 15000)
+{
+    QDeadlineTimer deadline(boundMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int ms = 300)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+class PlayerMpv : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_server.serve("/short.wav", makeToneWave(2.5));
+        m_server.serve("/long.wav", makeToneWave(40));
+        m_player = MpvMediaPlayer::create({ .nullAudio = true });
+        ASSERT_NE(m_player, nullptr);
+    }
+
+    bool waitPlaying()
+    {
+        return waitFor(
+            [&] { return m_player->status() == QStringLiteral("正在播放") && m_player->currentPosition() > 0; });
+    }
+
+    WaveServer m_server;
+    std::unique_ptr<MpvMediaPlayer> m_player;
+};
+
+TEST_F(PlayerMpv, StartsStoppedWithNothingLoaded)
+{
+    EXPECT_EQ(m_player->status(), QStringLiteral("已停止"));
+    EXPECT_EQ(m_player->PlayState(), 1);
+    EXPECT_EQ(m_player->currentPositionString(), QString());
+    EXPECT_EQ(m_player->durationString(), QString());
+    EXPECT_EQ(m_player->durationInfo(), QStringLiteral("0"));
+}
+
+TEST_F(PlayerMpv, PlaysAClipToItsEndAndThenReadsStopped)
+{
+    m_player->setURL(m_server.address("/short.wav"));
+    EXPECT_NE(m_player->status(), QStringLiteral("已停止"));
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_EQ(m_player->PlayState(), MediaPlayer::PlayStatePlaying);
+    EXPECT_EQ(m_player->durationString(), QStringLiteral("00:02"));
+    EXPECT_EQ(m_player->durationInfo(), QStringLiteral("2.5"));
+
+    QStringList positions;
+    ASSERT_TRUE(waitFor([&] {
+        const QString now = m_player->currentPositionString();
+        if (!now.isEmpty() && (positions.isEmpty() || positions.last() != now))
+            positions << now;
+        return m_player->status() == QStringLiteral("已停止");
+    }));
+    EXPECT_TRUE(positions.contains(QStringLiteral("00:00")));
+    EXPECT_TRUE(positions.contains(QStringLiteral("00:01"))) << positions.join(u' ').toStdString();
+    EXPECT_EQ(m_player->PlayState(), 1);
+    EXPECT_EQ(m_player->currentPositionString(), QString());
+    EXPECT_EQ(m_server.requestsFor("/short.wav"), 1);
+}
+
+TEST_F(PlayerMpv, StopEndsPlaybackAtOnceAndForGood)
+{
+    m_player->setURL(m_server.address("/long.wav"));
+    ASSERT_TRUE(waitPlaying());
+    m_player->stop();
+    EXPECT_EQ(m_player->status(), QStringLiteral("已停止"));
+    EXPECT_EQ(m_player->PlayState(), 1);
+    settle();
+    EXPECT_EQ(m_player->status(), QStringLiteral("已停止"));
+    EXPECT_EQ(m_player->propertyText("path"), "");
+}
+
+TEST_F(PlayerMpv, ANewItemAfterStopNeverReadsStoppedWhileItStarts)
+{
+    // The order a new episode uses: stop, unmute, address. The late end report of the
+    // old item must not make the new one look finished.
+    m_player->setURL(m_server.address("/long.wav"));
+    ASSERT_TRUE(waitPlaying());
+    m_player->stop();
+    m_player->setMute(false);
+    m_player->setURL(m_server.address("/short.wav"));
+    bool sawStopped = false;
+    const auto watch = QObject::connect(m_player.get(), &MpvMediaPlayer::stateChanged,
+        [&] { sawStopped = sawStopped || m_player->status() == QStringLiteral("已停止"); });
+    ASSERT_TRUE(waitFor([&] { return m_player->currentPosition() > 0.5; }));
+    QObject::disconnect(watch);
+    EXPECT_FALSE(sawStopped);
+    EXPECT_EQ(m_player->durationInfo(), QStringLiteral("2.5"));
+    ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("已停止"); }));
+}
+
+TEST_F(PlayerMpv, PauseAndPlay)
+{
+    m_player->setURL(m_server.address("/long.wav"));
+    ASSERT_TRUE(waitPlaying());
+    m_player->pause();
+    EXPECT_EQ(m_player->status(), QStringLiteral("已暂停"));
+    EXPECT_EQ(m_player->PlayState(), 2);
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("pause") == "yes"; }));
+    m_player->play();
+    EXPECT_EQ(m_player->PlayState(), MediaPlayer::PlayStatePlaying);
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("pause") == "no"; }));
+}
+
+TEST_F(PlayerMpv, PlayAfterTheEndStartsTheLastItemAgain)
+{
+    m_player->setURL(m_server.address("/short.wav"));
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("已停止"); }));
+    m_player->play();
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_EQ(m_server.requestsFor("/short.wav"), 2);
+}
+
+TEST_F(PlayerMpv, MuteAndVolumeReachThePlayer)
+{
+    m_player->setURL(m_server.address("/long.wav"));
+    ASSERT_TRUE(waitPlaying());
+    m_player->setMute(true);
+    EXPECT_TRUE(m_player->mute());
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("mute") == "yes"; }));
+    EXPECT_EQ(m_player->status(), QStringLiteral("正在播放"));
+    m_player->setMute(false);
+    EXPECT_FALSE(m_player->mute());
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("mute") == "no"; }));
+
+    m_player->setVolume(40);
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("volume") == "40.000000"; }));
+    m_player->setVolume(150);
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("volume") == "100.000000"; }));
+    m_player->setVolume(-5);
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("volume") == "0.000000"; }));
+}
+
+TEST_F(PlayerMpv, SeeksToAnAbsoluteSecond)
+{
+    m_player->setURL(m_server.address("/long.wav"));
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_LT(m_player->currentPosition(), 5);
+    m_player->setCurrentPosition(30);
+    // Played on from where it was, the clip would need half a minute to get there.
+    ASSERT_TRUE(waitFor([&] { return m_player->currentPosition() >= 30; }, 8000));
+    EXPECT_LT(m_player->currentPosition(), 38);
+    EXPECT_TRUE(m_player->currentPositionString().startsWith(QStringLiteral("00:3")));
+}
+
+TEST_F(PlayerMpv, RefusesAddressesThatAreNotNetworkStreams)
+{
+    for (const char* address : { "file:///etc/passwd", "ftp://127.0.0.1/a.wav", "/etc/passwd", "memory://RIFF" }) {
+        m_player->setURL(address);
+        EXPECT_EQ(m_player->status(), QStringLiteral("已停止")) << address;
+        EXPECT_EQ(m_player->URL(), "") << address;
+    }
+    settle();
+    EXPECT_EQ(m_player->status(), QStringLiteral("已停止"));
+    EXPECT_EQ(m_player->propertyText("path"), "");
+
+    // Nor does a refused address disturb what is playing.
+    m_player->setURL(m_server.address("/long.wav"));
+    ASSERT_TRUE(waitPlaying());
+    m_player->setURL("file:///etc/passwd");
+    settle();
+    EXPECT_EQ(m_player->status(), QStringLiteral("正在播放"));
+    EXPECT_EQ(m_player->propertyText("path"), m_server.address("/long.wav"));
+}
+
+TEST_F(PlayerMpv, ADeadAddressReadsFailed)
+{
+    m_player->setURL("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/gone.wav");
+    ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("播放失败"); }));
+    EXPECT_NE(m_player->PlayState(), MediaPlayer::PlayStatePlaying);
+    EXPECT_EQ(m_player->durationString(), QString());
+}
+
+} // namespace
