@@ -374,7 +374,7 @@ public:
         , m_line(line)
     {
         // Live streams, hung requests and kept-alive connections each hold a worker.
-        new_task_queue = [] { return new httplib::ThreadPool(48); };
+        new_task_queue = [] { return new httplib::ThreadPool(32); };
         auto handler = [this](const httplib::Request& req, httplib::Response& res) { m_site.respond(req, res); };
         Get(".*", handler);
         Post(".*", handler);

@@ -23,16 +23,18 @@
 //         129902  a book page without episode entries
 //         129903  a book page whose 2nd entry's link text has no "mp3" ("第2集.wma")
 //         129904  a book page with 30 episodes
-//   /yousheng/<id>/play_<id>_0.htm, /pingshu/<id>/play_<id>_0.htm  book pages (any id): intro after
-//       "strong>介绍", the script value playurl_media="/play/<folder>/geturl.asp?...&filename=&rand=<key>
-//       &nexturl=", for storytelling also the frame "/play/pingshu/geturl.asp?flei=<n>&bookid=<id>
-//       &filename=..." width="400"></IFRAME>; 3 episodes <li><div class="b2"><a href="play_<id>_<k>.htm">
-//       第<k>集.mp3</a></div></li>.
+//   /yousheng/<id>/play_<id>_0.htm, /pingshu/<id>/play_<id>_0.htm  book pages (any id):
+//       the intro ":<P><title>：...<P>..." after "strong>介绍";
+//       the script value playurl_media="<prefix>&filename=&rand=<key>&nexturl=" where <prefix> is
+//       /play/yousheng/geturl.asp?bookid=<id> (novels) or /play/pingshu/geturl.asp?flei=<n>&bookid=<id>;
+//       storytelling pages also hold the frame src="/play/pingshu/geturl.asp?flei=<n>&bookid=<id>&filename=
+//       第1集.mp3&nexturl=..." width="400"></IFRAME>;
+//       3 episodes, each <li><div class="b2"><a href="play_<id>_<k>.htm">第<k>集.mp3</a></div></li>.
 //   /play/yousheng/geturl.asp?..., /play/pingshu/geturl.asp?...  the play addresses the program builds
 //       (name raw GBK or %XX); /yousheng/play_<id>_<k>.htm, /pingshu/play_<id>_<k>.htm and
 //       /<folder>/<id>/play_<id>_<k>.htm: all answer the episode page of book id, episode k, whose
-//       script holds url[1]= "<base()>", url[2]= "<secondLineBase()>", url[3]= "/media/<id>/<k>.mp3?k=
-//       <key>" followed by CR LF and var xianlu= new Array();
+//       script holds url[1]= "<base()>", url[2]= "<secondLineBase()>",
+//       url[3]= "/media/<id>/<k>.mp3?k=<key>" (mediaPath), then "; CR LF var xianlu= new Array();
 //   /media/<id>/<k>.mp3   a WAV clip (22050 Hz, 16-bit mono, about 2 s), audio/wav, byte ranges.
 //   /pic/<id>.gif         a small GIF.
 //   /search1.asp?mainlei=<kind>&lei=0&keyword=<GBK, %XX>  results searchHits(kind, keyword); the
@@ -46,8 +48,10 @@
 //   /dl/fenlei/<n>_<page>.html  for n in 50..56, 59, 60, 61, 49; 25 pages of 30 entries (fewer on the
 //       last); category 50 sums up "共736部". Entry i of page p is package n*1000 + (p-1)*30 + i, its
 //       link <base()>/dl/yousheng/down<id>.html. Entry 5 of page 1 has no "播音" (empty title).
-//   /dl/down/d_<id>.html  var fUrl= "<base()>/dl/files/pkg<id>-<size>.zip"; //此处为文件实际下载地址
-//       (packageFileAddress). Entry 7 of page 1 of every category lacks the closing comment.
+//   /dl/down/d_<id>.html (also /dl/yousheng/down<id>.html)  a package page holding
+//       var fUrl= "<base()>/dl/files/pkg<id>-<size>.zip"; //此处为文件实际下载地址
+//       (packageFileAddress; packageFileSize: a few KB, about 1 MB or about 3 MB).
+//       Entry 7 of page 1 of every category lacks the closing comment.
 //   /dl/files/<name>-<size>.zip  size bytes, a pseudo-random sequence seeded by "<name>-<size>";
 //       ranges give 206 with Content-Range, a range starting at or past the size gives 416.
 // Maker's site, under /maker (MakerSiteAddress = makerSite()): /maker/new.htm (the news strip),
