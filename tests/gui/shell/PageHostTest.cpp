@@ -1,0 +1,188 @@
+// The page switch as a user sees it: which pages are visible after each switch, the
+// main window's placement, and the click sound.
+#include "catalogue/CataloguePage.h"
+#include "core/AppContext.h"
+#include "core/SharedState.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/FetchTask.h"
+#include "shell/MainWindow.h"
+#include "shell/MediaPlayerHolder.h"
+#include "shell/PageHost.h"
+#include "support/RecordingDesktop.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using enum PageId;
+
+const std::map<PageId, bool> VisibleWhenCreated = { { Catalogue, false }, { Splash, true }, { About, true },
+    { Player, false }, { Loading, true }, { Download, true }, { Search, true }, { AppCentre, true }, { Radio, true },
+    { Settings, true }, { Favourites, true } };
+
+class Host : public ::testing::Test {
+protected:
+    Host()
+    {
+        host.setMainWindow(&window);
+        for (const auto& [id, visible] : VisibleWhenCreated) {
+            if (id == Catalogue) {
+                host.registerPage(id, { [this](QWidget* parent) { return new CataloguePage(context, parent); },
+                                          {}, visible });
+            } else {
+                host.registerPage(id, { [](QWidget* parent) { return new QWidget(parent); }, {}, visible });
+            }
+        }
+    }
+
+    std::set<PageId> visiblePages() const
+    {
+        std::set<PageId> shown;
+        for (const auto& [id, visible] : VisibleWhenCreated) {
+            (void)visible;
+            if (QWidget* page = host.page(id); page && page->isVisibleTo(&window))
+                shown.insert(id);
+        }
+        return shown;
+    }
+
+    void loadAndShowAll()
+    {
+        for (const auto& [id, visible] : VisibleWhenCreated) {
+            (void)visible;
+            host.loadPage(id);
+            host.showPageWindow(id);
+        }
+    }
+
+    SharedState state;
+    RecordingDesktop desktop;
+    PageHost host { desktop };
+    FetchFacility facility;
+    FetchTask fetchTask { state, host, desktop, facility };
+    MediaPlayerHolder player;
+    AppContext context { state, host, desktop, fetchTask, player };
+    MainWindow window { state, desktop, host, player };
+};
+
+} // namespace
+
+TEST_F(Host, EverySwitchLeavesExactlyItsPageVisibleAndClicksOnce)
+{
+    window.show();
+    const std::pair<PageTarget, PageId> switches[] = { { PageTarget::AppCentre, AppCentre },
+        { PageTarget::CatalogueNovels, Catalogue }, { PageTarget::Radio, Radio },
+        { PageTarget::CatalogueStorytelling, Catalogue }, { PageTarget::Favourites, Favourites },
+        { PageTarget::Search, Search }, { PageTarget::Player, Player }, { PageTarget::Settings, Settings },
+        { PageTarget::Download, Download }, { PageTarget::About, About } };
+    for (const auto& [target, page] : switches) {
+        desktop.clear();
+        host.ShowPage(target);
+        EXPECT_EQ(visiblePages(), std::set<PageId> { page }) << static_cast<int>(page);
+        EXPECT_EQ(desktop.clickSounds(), 1);
+    }
+}
+
+TEST_F(Host, TheSplashIsNeverHiddenByASwitch)
+{
+    window.show();
+    host.loadPage(Splash);
+    host.ShowPage(PageTarget::Radio);
+    EXPECT_EQ(visiblePages(), (std::set<PageId> { Splash, Radio }));
+}
+
+TEST_F(Host, AHiddenMainWindowStaysHiddenWhileThePageChanges)
+{
+    window.show();
+    host.ShowPage(PageTarget::AppCentre);
+    window.hide();
+    host.ShowPage(PageTarget::Radio);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(visiblePages(), std::set<PageId> { Radio });
+}
+
+TEST_F(Host, AMinimisedMainWindowIsRestoredAndCentred)
+{
+    window.move(3, 4);
+    window.show();
+    window.setWindowState(Qt::WindowMinimized);
+    host.ShowPage(PageTarget::Settings);
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+TEST_F(Host, CatalogueEntriesSwitchTabAndListAndKeepTheRows)
+{
+    window.show();
+    auto* catalogue = qobject_cast<CataloguePage*>(host.loadPage(Catalogue));
+    new QTreeWidgetItem(catalogue->novelList(), QStringList { QStringLiteral("甲") });
+    new QTreeWidgetItem(catalogue->storyList(), QStringList { QStringLiteral("乙") });
+
+    host.ShowPage(PageTarget::CatalogueStorytelling);
+    EXPECT_EQ(catalogue->tabs()->currentIndex(), 1);
+    EXPECT_TRUE(catalogue->storyList()->isVisibleTo(catalogue));
+    EXPECT_FALSE(catalogue->novelList()->isVisibleTo(catalogue));
+
+    host.ShowPage(PageTarget::CatalogueNovels);
+    EXPECT_EQ(catalogue->tabs()->currentIndex(), 0);
+    EXPECT_TRUE(catalogue->novelList()->isVisibleTo(catalogue));
+    EXPECT_FALSE(catalogue->storyList()->isVisibleTo(catalogue));
+    EXPECT_EQ(catalogue->novelList()->topLevelItemCount(), 1);
+    EXPECT_EQ(catalogue->storyList()->topLevelItemCount(), 1);
+
+    // Choosing a tab by hand does not change which list is shown.
+    catalogue->tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(catalogue->novelList()->isVisibleTo(catalogue));
+}
+
+TEST_F(Host, EachDirectSwitchHidesExactlyItsSet)
+{
+    struct Case {
+        DirectSwitch which;
+        PageId target;
+        std::set<PageId> hidden;
+        bool clicks;
+    };
+    const Case cases[] = {
+        { DirectSwitch::PlayerToAppCentre, AppCentre, { Catalogue, Radio, Search, Player, About }, false },
+        { DirectSwitch::PlayerToFavourites, Favourites, { Radio, Search, Catalogue, Player, About, AppCentre }, false },
+        { DirectSwitch::AppCentreToFavourites, Favourites, { AppCentre, Catalogue, Search, About, Radio, Settings },
+            false },
+        { DirectSwitch::AppCentreToSettings, Settings,
+            { Favourites, AppCentre, Player, About, Radio, Search, Catalogue }, false },
+        { DirectSwitch::AppCentreToCrosstalkSearch, Search,
+            { Favourites, AppCentre, Player, About, Radio, Settings, Catalogue }, true },
+    };
+    window.show();
+    for (const Case& c : cases) {
+        loadAndShowAll();
+        desktop.clear();
+        host.directSwitch(c.which);
+        std::set<PageId> expected;
+        for (const auto& [id, visible] : VisibleWhenCreated) {
+            (void)visible;
+            if (!c.hidden.contains(id))
+                expected.insert(id);
+        }
+        expected.insert(c.target);
+        EXPECT_EQ(visiblePages(), expected) << static_cast<int>(c.target);
+        EXPECT_EQ(desktop.clickSounds(), c.clicks ? 1 : 0);
+    }
+}
+
+TEST_F(Host, ADirectSwitchWorksWhenTheHiddenPagesWereNeverLoaded)
+{
+    window.show();
+    host.directSwitch(DirectSwitch::AppCentreToSettings);
+    EXPECT_EQ(visiblePages(), std::set<PageId> { Settings });
+    EXPECT_FALSE(host.isLoaded(Radio));
+}

@@ -1,0 +1,107 @@
+// Start-up in-process against the site stand-in: the main window's creation steps
+// and the first novel list.
+#include "DemoSite.h"
+#include "catalogue/CataloguePage.h"
+#include "core/Gbk.h"
+#include "core/ProgramPaths.h"
+#include "shell/Application.h"
+#include "shell/MainWindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+void writeFile(const QString& path, const std::string& bytes)
+{
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_site.start());
+        ASSERT_TRUE(m_dir.isValid());
+        setProgramDir(m_dir.path().toStdString());
+        writeFile(m_dir.filePath("sites.ini"),
+            "[sites]\nCatalogueSite=" + m_site.base() + "\nCatalogueDomain=" + m_site.catalogueDomain()
+                + "\nDownloadSite=" + m_site.downloadSite() + "\nMakerSiteAddress=" + m_site.makerSite() + "\n");
+    }
+
+    void storeLine(const char* value)
+    {
+        writeFile(m_dir.filePath("data.ini"), gbkFromUtf8("[选择线路]\n收听线路=") + value + "\n");
+    }
+
+    DemoSite m_site;
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(Startup, MainWindowShowsTitleClockButtonsAndTheFilledNovelList)
+{
+    storeLine("t5");
+    Application app({ .nullAudio = true });
+    ASSERT_TRUE(app.start());
+    MainWindow* window = app.mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("松涛有声2.5免费版"));
+    EXPECT_EQ(window->size(), QSize(749, 476));
+
+    auto* clock = window->findChild<QLabel*>(QStringLiteral("透明标签1"));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9]|1[0-9]|2[0-3]):([0-9]|[1-5][0-9])$"))
+                    .match(clock->text())
+                    .hasMatch())
+        << clock->text().toStdString();
+    for (int i = 1; i <= 5; ++i) {
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("图形按钮%1").arg(i));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << i;
+    }
+
+    // With "t5" stored no dialog was asked and the line is netcom.
+    EXPECT_EQ(app.state().listeningLine, ListeningLine::Netcom);
+
+    CataloguePage* catalogue = app.cataloguePage();
+    ASSERT_TRUE(catalogue->isVisible());
+    QTreeWidget* novels = catalogue->novelList();
+    const std::vector<int> ids = DemoSite::listedIds(135, 1);
+    ASSERT_EQ(novels->topLevelItemCount(), static_cast<int>(ids.size()));
+    const DemoSite::Book first = DemoSite::book(ids.front());
+    EXPECT_EQ(novels->topLevelItem(0)->text(0).toStdString(), first.title);
+    EXPECT_EQ(novels->topLevelItem(0)->text(4).toStdString(),
+        m_site.base() + "/yousheng/" + std::to_string(first.id) + "/play_" + std::to_string(first.id) + "_0.htm");
+    EXPECT_EQ(app.state().CategoryAddress, m_site.base() + "/yousheng/lei_135_");
+
+    // The news strip shows its frame once the maker's page has loaded.
+    auto* news = window->findChild<QWidget*>(QStringLiteral("外形框1"));
+    ASSERT_NE(news, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(news->isVisible(), 10000);
+    bool newsRequested = false;
+    for (const auto& request : m_site.requests())
+        newsRequested |= request.target == "/maker/new.htm";
+    EXPECT_TRUE(newsRequested);
+}
+
+TEST_F(Startup, ASecondCopyInTheSameFolderDoesNotStart)
+{
+    storeLine("t190");
+    Application first({ .nullAudio = true });
+    ASSERT_TRUE(first.start());
+    EXPECT_EQ(first.state().listeningLine, ListeningLine::Telecom);
+    Application second({ .nullAudio = true });
+    EXPECT_FALSE(second.start());
+    EXPECT_EQ(second.mainWindow(), nullptr);
+}
