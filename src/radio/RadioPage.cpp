@@ -46,7 +46,7 @@ const char* const pageStyle = R"(
 #RadioPage QFrame#外形框1, #RadioPage QFrame#外形框2 {
     background: #161a20; border: 1px solid #3c4653; border-radius: 3px;
 }
-#RadioPage QTabWidget::pane { border: none; background: #161a20; }
+#RadioPage QTabWidget::pane { border: 1px solid #3c4653; border-radius: 3px; background: #161a20; }
 #RadioPage QTabWidget > QWidget { background: #161a20; }
 #RadioPage QTreeWidget {
     background: #161a20; alternate-background-color: #1b2027; color: #e4e8ee;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ std::vector<Row> parsedUtf8Rows(const std::string& utf8Table)
     }
     return rows;
 }
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.what; }
 
 class StationTableParse : public testing::TestWithParam<TableCase> { };
 
