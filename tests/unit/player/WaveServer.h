@@ -44,10 +44,10 @@ class WaveServer {
 public:
     WaveServer()
     {
-        // Noted when the request arrives, before it is answered.
+        // Noted (path and query) when the request arrives, before it is answered.
         m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
             std::lock_guard lock(m_mutex);
-            m_paths.push_back(request.path);
+            m_paths.push_back(request.target);
             return httplib::Server::HandlerResponse::Unhandled;
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");

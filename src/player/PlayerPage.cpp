@@ -1,0 +1,475 @@
+#include "player/PlayerPage.h"
+
+#include "core/AppContext.h"
+#include "core/Desktop.h"
+#include "core/Gbk.h"
+#include "core/Navigation.h"
+#include "core/SharedState.h"
+#include "core/TextOps.h"
+#include "player/EpisodeScript.h"
+#include "player/MediaPlayer.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int PollPeriodMs = 1000;
+// Where the rows keep the bytes their cells were decoded from.
+constexpr int RawBytesRole = Qt::UserRole;
+
+const QColor PageColour(0x1d, 0x21, 0x28);
+const QColor GlyphColour(0xd6, 0xdc, 0xe6);
+const QColor AccentColour(0x5a, 0xa9, 0xe6);
+
+enum class Glyph { Play, Pause, Previous, Next, Speaker, SpeakerMuted };
+
+QPixmap drawGlyph(Glyph glyph, const QColor& colour)
+{
+    const qreal ratio = 2;
+    QPixmap pixmap(QSize(31, 23) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const auto triangle = [&](qreal left, qreal right, qreal top, qreal bottom, bool pointsRight) {
+        QPainterPath path;
+        const qreal middle = (top + bottom) / 2;
+        if (pointsRight) {
+            path.moveTo(left, top);
+            path.lineTo(right, middle);
+            path.lineTo(left, bottom);
+        } else {
+            path.moveTo(right, top);
+            path.lineTo(left, middle);
+            path.lineTo(right, bottom);
+        }
+        path.closeSubpath();
+        painter.drawPath(path);
+    };
+    switch (glyph) {
+    case Glyph::Play:
+        triangle(11, 22, 5, 18, true);
+        break;
+    case Glyph::Pause:
+        painter.drawRoundedRect(QRectF(10, 5, 4, 13), 1, 1);
+        painter.drawRoundedRect(QRectF(17, 5, 4, 13), 1, 1);
+        break;
+    case Glyph::Previous:
+        painter.drawRect(QRectF(8, 6, 2.5, 11));
+        triangle(10, 17, 6, 17, false);
+        triangle(16, 23, 6, 17, false);
+        break;
+    case Glyph::Next:
+        triangle(8, 15, 6, 17, true);
+        triangle(14, 21, 6, 17, true);
+        painter.drawRect(QRectF(20.5, 6, 2.5, 11));
+        break;
+    case Glyph::Speaker:
+    case Glyph::SpeakerMuted: {
+        QPainterPath body;
+        body.moveTo(7, 9);
+        body.lineTo(11, 9);
+        body.lineTo(16, 5);
+        body.lineTo(16, 18);
+        body.lineTo(11, 14);
+        body.lineTo(7, 14);
+        body.closeSubpath();
+        painter.drawPath(body);
+        painter.setBrush(Qt::NoBrush);
+        QPen pen(colour, 1.6, Qt::SolidLine, Qt::RoundCap);
+        if (glyph == Glyph::Speaker) {
+            painter.setPen(pen);
+            painter.drawArc(QRectF(14, 8, 5, 7), -60 * 16, 120 * 16);
+            painter.drawArc(QRectF(14, 5, 9, 13), -60 * 16, 120 * 16);
+        } else {
+            pen.setColor(QColor(0xe0, 0x6c, 0x6c));
+            painter.setPen(pen);
+            painter.drawLine(QPointF(18.5, 8.5), QPointF(24, 14.5));
+            painter.drawLine(QPointF(24, 8.5), QPointF(18.5, 14.5));
+        }
+        break;
+    }
+    }
+    return pixmap;
+}
+
+QToolButton* makeButton(QWidget* parent, const char* name, const QRect& place, Glyph off, Glyph on, bool twoState)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(place);
+    button->setAutoRaise(true);
+    button->setIconSize(place.size());
+    button->setFocusPolicy(Qt::NoFocus);
+    QIcon icon;
+    icon.addPixmap(drawGlyph(off, GlyphColour), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(drawGlyph(on, twoState ? AccentColour : GlyphColour), QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
+    // A two-state button flips before its click handler runs; the handlers read the new state.
+    button->setCheckable(twoState);
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& place, const QString& text = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setGeometry(place);
+    // Texts from web pages are shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+QSlider* makeSlider(QWidget* parent, const char* name, const QRect& place, int minimum, int maximum, int position)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QString::fromUtf8(name));
+    slider->setGeometry(place);
+    slider->setRange(minimum, maximum);
+    slider->setValue(position);
+    slider->setFocusPolicy(Qt::NoFocus);
+    return slider;
+}
+
+const char* const PageStyle = R"(
+PlayerPage { background: #1d2128; }
+QLabel { color: #c9d1d9; font-size: 11px; }
+QLabel#透明标签1 { color: #e8edf3; font-size: 14px; font-weight: bold; }
+QLabel#透明标签2 { color: #aab4c0; font-size: 12px; }
+QLabel#透明标签4 { color: #5aa9e6; }
+QLabel#图片框1 { background: #262b33; border: 1px solid #323843; }
+QTreeWidget { background: #161a1f; color: #d6dce6; border: 1px solid #323843; font-size: 12px;
+              selection-background-color: #2f5f8a; selection-color: #ffffff; outline: 0; }
+QTreeWidget::item { height: 20px; }
+QHeaderView::section { background: #262b33; color: #9aa5b1; border: none; border-right: 1px solid #323843;
+                       padding: 2px 4px; font-size: 11px; }
+QSlider::groove:horizontal { height: 4px; background: #323843; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: #5aa9e6; border-radius: 2px; }
+QSlider::handle:horizontal { background: #e8edf3; width: 10px; margin: -4px 0; border-radius: 5px; }
+QToolButton { border: none; border-radius: 4px; }
+QToolButton:hover { background: #2b313a; }
+QToolButton:checked { background: #26384a; }
+QMenu { background: #232830; color: #d6dce6; border: 1px solid #3a414d; }
+QMenu::item:selected { background: #2f5f8a; }
+QMenu::separator { height: 1px; background: #3a414d; margin: 3px 6px; }
+)";
+
+} // namespace
+
+PlayerPage::PlayerPage(AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("PlayerPage"));
+    setFixedSize(678, 388);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QString::fromUtf8(PageStyle));
+    m_browser.setObjectName(QStringLiteral("超文本浏览框2"));
+    buildControls();
+    buildMenu();
+    connect(&m_browser, &BrowserBox::documentLoaded, this, &PlayerPage::handleEpisodeLoaded);
+}
+
+PlayerPage::~PlayerPage() = default;
+
+void PlayerPage::buildControls()
+{
+    // The cover goes first so that everything else is drawn over it.
+    m_cover = makeLabel(this, "图片框1", QRect(9, 6, 84, 112));
+    m_cover->setAlignment(Qt::AlignCenter);
+    m_cover->setAttribute(Qt::WA_TranslucentBackground, false);
+
+    m_playList = new QTreeWidget(this);
+    m_playList->setObjectName(QStringLiteral("超级列表框1"));
+    m_playList->setGeometry(324, 129, 275, 232);
+    m_playList->setColumnCount(3);
+    m_playList->setHeaderLabels({ QStringLiteral("集数"), QStringLiteral("标题"), QStringLiteral("更新") });
+    m_playList->setColumnWidth(0, 44);
+    m_playList->setColumnWidth(1, 200);
+    m_playList->setColumnHidden(2, true);
+    m_playList->setRootIsDecorated(false);
+    m_playList->setItemsExpandable(false);
+    m_playList->setUniformRowHeights(true);
+    m_playList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_playList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_playList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_playList->header()->setStretchLastSection(false);
+    m_playList->header()->setSectionsMovable(false);
+    m_playList->installEventFilter(this);
+    m_playList->viewport()->installEventFilter(this);
+    connect(m_playList, &QWidget::customContextMenuRequested, this, &PlayerPage::handleListMenuRequested);
+
+    m_positionSlider = makeSlider(this, "滑块条1", QRect(49, 8, 624, 14), 1, 100, 1);
+    connect(m_positionSlider, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_writingPosition)
+            m_ctx.player.setCurrentPosition(value);
+    });
+    m_volumeSlider = makeSlider(this, "滑块条2", QRect(588, 35, 88, 14), 0, 100, 80);
+    connect(m_volumeSlider, &QSlider::valueChanged, this, [this](int value) { m_ctx.player.setVolume(value); });
+
+    m_playButton = makeButton(this, "图形按钮1", QRect(461, 28, 31, 23), Glyph::Play, Glyph::Pause, true);
+    m_muteButton = makeButton(this, "图形按钮2", QRect(552, 28, 31, 23), Glyph::Speaker, Glyph::SpeakerMuted, true);
+    m_previousButton = makeButton(this, "图形按钮3", QRect(416, 28, 31, 23), Glyph::Previous, Glyph::Previous, false);
+    m_nextButton = makeButton(this, "图形按钮4", QRect(509, 28, 31, 23), Glyph::Next, Glyph::Next, false);
+    m_playButton->setToolTip(QStringLiteral("播放/暂停"));
+    m_muteButton->setToolTip(QStringLiteral("静音"));
+    m_previousButton->setToolTip(QStringLiteral("上一集"));
+    m_nextButton->setToolTip(QStringLiteral("下一集"));
+    connect(m_playButton, &QToolButton::clicked, this, &PlayerPage::handlePlayPauseClicked);
+    connect(m_muteButton, &QToolButton::clicked, this, &PlayerPage::handleMuteClicked);
+    connect(m_previousButton, &QToolButton::clicked, this, [this] { stepEpisode(-1); });
+    connect(m_nextButton, &QToolButton::clicked, this, [this] { stepEpisode(1); });
+
+    m_poll = new QTimer(this);
+    m_poll->setObjectName(QStringLiteral("时钟1"));
+    connect(m_poll, &QTimer::timeout, this, &PlayerPage::handlePollTick);
+
+    m_positionText = makeLabel(this, "歌曲播放时间", QRect(634, -2, 32, 14), QStringLiteral("00:00"));
+    m_durationText = makeLabel(this, "歌曲总时间", QRect(585, -2, 32, 14), QStringLiteral("00:00"));
+    m_episodeTitle = makeLabel(this, "透明标签3", QRect(53, 31, 169, 12));
+    m_statusText = makeLabel(this, "透明标签4", QRect(241, 31, 160, 12));
+    m_heading = makeLabel(this, "透明标签1", QRect(96, 81, 180, 24));
+    m_intro = makeLabel(this, "透明标签2", QRect(105, 155, 208, 227));
+    m_intro->setWordWrap(true);
+    m_intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void PlayerPage::buildMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("小说播放列表"));
+    Navigation& navigation = m_ctx.navigation;
+    m_menu->addAction(QStringLiteral("播放小说"), this, [this] { startChosenEpisode(); });
+    m_menu->addAction(QStringLiteral("收藏小说"), this, [this] { handleFavouriteChosen(); });
+    m_menu->addAction(
+        QStringLiteral("收藏列表"), this, [&navigation] { navigation.directSwitch(DirectSwitch::PlayerToFavourites); });
+    m_menu->addAction(QStringLiteral("下载小说"), this, [&navigation] { navigation.ShowPage(PageTarget::Download); });
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("搜索小说"), this, [&navigation] { navigation.ShowPage(PageTarget::Search); });
+    m_menu->addAction(
+        QStringLiteral("有声小说"), this, [&navigation] { navigation.ShowPage(PageTarget::CatalogueNovels); });
+    m_menu->addAction(
+        QStringLiteral("应用中心"), this, [&navigation] { navigation.directSwitch(DirectSwitch::PlayerToAppCentre); });
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("打包下载"), this, [&navigation] { navigation.ShowPage(PageTarget::Download); });
+    m_menu->addAction(QStringLiteral("切换线路"), this, [&navigation] { navigation.openLineDialog(); });
+}
+
+void PlayerPage::setCoverBytes(const std::string& bytes)
+{
+    QPixmap picture;
+    if (!bytes.empty()
+        && picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()))) {
+        m_cover->setPixmap(picture.scaled(m_cover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        m_cover->setPixmap(QPixmap());
+    }
+}
+
+void PlayerPage::appendEpisode(int number, const std::string& nameGbk, const std::string& addressGbk)
+{
+    auto* item = new QTreeWidgetItem(m_playList);
+    item->setText(0, QString::number(number));
+    item->setText(1, fromGbk(nameGbk));
+    item->setText(2, fromGbk(addressGbk));
+    item->setData(1, RawBytesRole, QByteArray::fromStdString(nameGbk));
+    // Addresses go back to the site byte for byte, never through a round trip of decoding.
+    item->setData(2, RawBytesRole, QByteArray::fromStdString(addressGbk));
+}
+
+void PlayerPage::clearEpisodes() { m_playList->clear(); }
+
+namespace {
+
+// A cell as bytes: the bytes it was filled from, or its text encoded back.
+std::string cellBytes(const QTreeWidget* list, int row, int column)
+{
+    if (row < 0 || row >= list->topLevelItemCount())
+        return {};
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    const QVariant raw = item->data(column, RawBytesRole);
+    if (raw.isValid())
+        return raw.toByteArray().toStdString();
+    return toGbk(item->text(column));
+}
+
+} // namespace
+
+std::string PlayerPage::episodeAddress(int row) const { return cellBytes(m_playList, row, 2); }
+
+std::string PlayerPage::episodeName(int row) const { return cellBytes(m_playList, row, 1); }
+
+int PlayerPage::currentRow() const
+{
+    const QList<QTreeWidgetItem*> selected = m_playList->selectedItems();
+    return selected.isEmpty() ? -1 : m_playList->indexOfTopLevelItem(selected.first());
+}
+
+void PlayerPage::selectEpisode(int row)
+{
+    if (row >= 0 && row < m_playList->topLevelItemCount()) {
+        QTreeWidgetItem* item = m_playList->topLevelItem(row);
+        m_playList->setCurrentItem(item);
+        item->setSelected(true);
+        m_playList->scrollToItem(item);
+    }
+    m_playList->setFocus();
+}
+
+void PlayerPage::loadEpisodePage(const std::string& address) { m_browser.navigate(address); }
+
+void PlayerPage::setTimerRunning(bool running)
+{
+    if (running)
+        m_poll->start(PollPeriodMs);
+    else
+        m_poll->stop();
+}
+
+void PlayerPage::startChosenEpisode()
+{
+    m_ctx.state.EpisodeIndex = currentRow();
+    m_ctx.desktop.playSound(Desktop::Sound::Click);
+    if (episodeAddress(m_ctx.state.EpisodeIndex).empty()) {
+        m_ctx.desktop.showMessage(QStringLiteral("获取失败"));
+        return;
+    }
+    // Only the page is requested now; the timer, the player and the labels keep their
+    // state until the page has loaded.
+    loadEpisodePage(episodeAddress(currentRow()));
+}
+
+void PlayerPage::stepEpisode(int step)
+{
+    setTimerRunning(false);
+    m_ctx.desktop.playSound(Desktop::Sound::Click);
+    // Not held within the list: it may reach -1 or the row count, and a step back
+    // from there returns to the first or last row.
+    m_ctx.state.EpisodeIndex += step;
+    selectEpisode(m_ctx.state.EpisodeIndex);
+    if (episodeAddress(m_ctx.state.EpisodeIndex).empty()) {
+        m_ctx.desktop.showMessage(QStringLiteral("获取失败"));
+        return;
+    }
+    loadEpisodePage(episodeAddress(currentRow()));
+}
+
+void PlayerPage::handleEpisodeLoaded()
+{
+    m_episodeTitle->setText(fromGbk(episodeName(currentRow())));
+    m_ctx.state.PageText = m_browser.documentText();
+
+    // The play-count page, a page whose script has not arrived, or an address the
+    // player would refuse: what is playing goes on playing.
+    const std::optional<std::string> address = resolveMediaAddress(
+        m_ctx.state.PageText, m_ctx.state.sites.CatalogueDomain, m_ctx.state.listeningLine == ListeningLine::Telecom);
+    if (!address || !isPlayableAddress(*address))
+        return;
+
+    m_ctx.player.stop();
+    // A new episode is always heard; the mute button keeps showing what it showed.
+    m_ctx.player.setMute(false);
+    setTimerRunning(true);
+    PlayCountReport();
+    m_ctx.player.setURL(*address);
+}
+
+void PlayerPage::PlayCountReport() { m_browser.navigate(m_ctx.state.sites.MakerSiteAddress + "/?bofangcishu"); }
+
+void PlayerPage::handlePollTick()
+{
+    MediaPlayer& player = m_ctx.player;
+    m_positionText->setText(player.currentPositionString());
+    m_durationText->setText(player.durationString());
+
+    const int length = static_cast<int>(player.durationInfo().toDouble());
+    const int position = static_cast<int>(player.currentPosition());
+    if (!m_positionSlider->isSliderDown()) {
+        m_writingPosition = true;
+        m_positionSlider->setMaximum(length);
+        m_positionSlider->setValue(position);
+        m_writingPosition = false;
+    }
+
+    m_statusText->setText(player.status());
+    if (m_statusText->text() != QStringLiteral("已停止")) {
+        m_playButton->setChecked(true);
+        return;
+    }
+
+    // The item has ended, or was stopped from elsewhere: on to the next row.
+    m_playButton->setChecked(false);
+    setTimerRunning(false);
+    m_ctx.desktop.playSound(Desktop::Sound::Click);
+    m_ctx.state.EpisodeIndex += 1;
+    selectEpisode(m_ctx.state.EpisodeIndex);
+    // Past the last row playback simply ends, without a message.
+    if (!episodeAddress(m_ctx.state.EpisodeIndex).empty())
+        loadEpisodePage(episodeAddress(currentRow()));
+}
+
+void PlayerPage::handlePlayPauseClicked()
+{
+    if (m_playButton->isChecked()) {
+        m_ctx.player.play();
+        setTimerRunning(true);
+    } else {
+        m_ctx.player.pause();
+        setTimerRunning(false);
+    }
+}
+
+void PlayerPage::handleMuteClicked() { m_ctx.player.setMute(m_muteButton->isChecked()); }
+
+void PlayerPage::handleListMenuRequested(const QPoint& position)
+{
+    const int row = currentRow();
+    if (row < 0 || m_playList->topLevelItem(row)->text(0).isEmpty())
+        return;
+    m_menu->popup(m_playList->viewport()->mapToGlobal(position));
+}
+
+void PlayerPage::handleFavouriteChosen()
+{
+    SharedState& state = m_ctx.state;
+    state.PendingFavourite.name = state.CurrentBook.title;
+    state.PendingFavourite.position = gbk::IntegerToText(currentRow());
+    state.PendingFavourite.bookPageAddress = state.CurrentBook.bookPageAddress;
+    state.PendingFavourite.coverAddress = state.CurrentBook.coverAddress;
+    m_ctx.navigation.openFavouriteDialog();
+}
+
+bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_playList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        startChosenEpisode();
+        return true;
+    }
+    if (watched == m_playList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            startChosenEpisode();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlayerPage::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    m_ctx.navigation.QuitProgram();
+}

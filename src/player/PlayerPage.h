@@ -1,0 +1,94 @@
+// The page on which a book's episodes are played. The catalogue and favourites flows
+// fill its play list; choosing an episode loads the episode's page into the hidden
+// browser box, and when it has loaded the media address is cut out of its script and
+// handed to the media player. A one-second poll mirrors the player on the page and
+// moves on to the next episode when the player reads "已停止".
+#pragma once
+
+#include "fetch/BrowserBox.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+class QMenu;
+class QSlider;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+struct AppContext;
+
+class PlayerPage : public QWidget {
+    Q_OBJECT
+public:
+    PlayerPage(AppContext& ctx, QWidget* parent = nullptr);
+    ~PlayerPage() override;
+
+    // 超级列表框1: columns "集数", "标题" and the hidden "更新" that holds the
+    // episode page's address.
+    [[nodiscard]] QTreeWidget* playList() const { return m_playList; }
+    // 透明标签2, the book's introduction.
+    [[nodiscard]] QLabel* introLabel() const { return m_intro; }
+    // 透明标签1, the book's title followed by "介绍:".
+    [[nodiscard]] QLabel* headingLabel() const { return m_heading; }
+    // 图片框1: image bytes as the cover request returned them; nothing shown for bytes
+    // that are no picture.
+    void setCoverBytes(const std::string& bytes);
+
+    // A row of the play list from GBK bytes; the address is kept as the bytes given.
+    void appendEpisode(int number, const std::string& nameGbk, const std::string& addressGbk);
+    void clearEpisodes();
+    // Column 2 of a row as GBK bytes; empty for a row outside the list.
+    [[nodiscard]] std::string episodeAddress(int row) const;
+    // Column 1 of a row as GBK bytes; empty for a row outside the list.
+    [[nodiscard]] std::string episodeName(int row) const;
+    // The selected row, or -1.
+    [[nodiscard]] int currentRow() const;
+    // Selects a row and gives the list the input focus; a row outside the list
+    // selects nothing and leaves the current row as it was.
+    void selectEpisode(int row);
+
+    // Starting the chosen episode: from a double-click, the Enter key and "播放小说".
+    void startChosenEpisode();
+    void stepEpisode(int step);
+    // Requests the play-count address through the hidden browser box.
+    void PlayCountReport();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void loadEpisodePage(const std::string& address);
+    void setTimerRunning(bool running);
+    void handleEpisodeLoaded();
+    void handlePollTick();
+    void handlePlayPauseClicked();
+    void handleMuteClicked();
+    void handleListMenuRequested(const QPoint& position);
+    void handleFavouriteChosen();
+
+    AppContext& m_ctx;
+    BrowserBox m_browser; // 超文本浏览框2
+    QTreeWidget* m_playList = nullptr;
+    QSlider* m_positionSlider = nullptr;
+    QSlider* m_volumeSlider = nullptr;
+    QToolButton* m_playButton = nullptr;
+    QToolButton* m_muteButton = nullptr;
+    QToolButton* m_previousButton = nullptr;
+    QToolButton* m_nextButton = nullptr;
+    QTimer* m_poll = nullptr;
+    QLabel* m_positionText = nullptr;
+    QLabel* m_durationText = nullptr;
+    QLabel* m_episodeTitle = nullptr;
+    QLabel* m_statusText = nullptr;
+    QLabel* m_heading = nullptr;
+    QLabel* m_intro = nullptr;
+    QLabel* m_cover = nullptr;
+    QMenu* m_menu = nullptr;
+    // Set while the poll writes the position slider, so that only the user's moves seek.
+    bool m_writingPosition = false;
+};

@@ -1,0 +1,472 @@
+// The player page against a scripted media player; episode pages come from a server on
+// 127.0.0.1 through the page's real browser box.
+#include "player/PlayerPage.h"
+
+#include "core/AppContext.h"
+#include "core/Gbk.h"
+#include "core/SharedState.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/FetchTask.h"
+#include "gui/player/FakeMediaPlayer.h"
+#include "gui/player/RecordingNavigation.h"
+#include "support/RecordingDesktop.h"
+#include "unit/player/WaveServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int boundMs = 10000)
+{
+    QDeadlineTimer deadline(boundMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void settle(int ms = 300)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::string episodePage(int k)
+{
+    const std::string n = std::to_string(k);
+    return "<html>\r\n<head>\r\n<title>" + gbkFromUtf8("第" + n + "集 在线收听") + "</title>\r\n"
+        + "<script type=\"text/javascript\">\r\nvar url= new Array();\r\n"
+        + "url[1]= \"http://wt.tingshu.test:8000/\";\r\nurl[2]= \"http://dx.tingshu.test:8000/\";\r\n"
+        + "url[3]= \"/media/" + n + ".mp3?key=7\";\r\nvar xianlu= new Array();\r\n</script>\r\n</head>\r\n"
+        + "<body></body>\r\n</html>\r\n";
+}
+
+std::string telecomAddress(int k) { return "http://dx.tingshu.test/media/" + std::to_string(k) + ".mp3?key=7"; }
+
+class PlayerPageTest : public testing::Test {
+protected:
+    PlayerPageTest()
+        : m_task(m_state, m_navigation, m_desktop, m_facility)
+        , m_ctx { m_state, m_navigation, m_desktop, m_task, m_player }
+    {
+    }
+
+    void SetUp() override
+    {
+        for (int k = 1; k <= 3; ++k)
+            m_server.serve("/ep/" + std::to_string(k) + ".htm", episodePage(k), "text/html; charset=gb2312");
+        m_server.serve("/ep/silent.htm", "<html><body>" + gbkFromUtf8("本集暂停收听") + "</body></html>",
+            "text/html; charset=gb2312");
+        m_server.serve("/maker/", "<html><body>1024</body></html>", "text/html");
+        m_state.sites.CatalogueDomain = "tingshu.test";
+        m_state.sites.MakerSiteAddress = m_server.address("/maker");
+        m_state.listeningLine = ListeningLine::Telecom;
+        m_state.CurrentBook
+            = { gbkFromUtf8("三国演义"), "http://127.0.0.1/yousheng/7/play_7_0.htm", "http://127.0.0.1/pic/7.gif" };
+
+        m_page = std::make_unique<PlayerPage>(m_ctx);
+        for (int k = 1; k <= 3; ++k)
+            m_page->appendEpisode(k, gbkFromUtf8("第" + std::to_string(k) + "集.mp3"),
+                m_server.address("/ep/" + std::to_string(k) + ".htm"));
+        m_page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+    }
+
+    template <typename T> T* child(const char* name) const
+    {
+        auto* widget = m_page->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QTreeWidget* list() const { return m_page->playList(); }
+    QTimer* poll() const { return child<QTimer>("时钟1"); }
+    QToolButton* button(int n) const { return child<QToolButton>(("图形按钮" + std::to_string(n)).c_str()); }
+    QString labelText(const char* name) const { return child<QLabel>(name)->text(); }
+
+    QPoint rowCentre(int row) const { return list()->visualItemRect(list()->topLevelItem(row)).center(); }
+    // As the window system delivers one: a press and release, then the double-click.
+    void doubleClickAt(const QPoint& at)
+    {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
+    }
+    void doubleClickRow(int row) { doubleClickAt(rowCentre(row)); }
+    void tick() { QMetaObject::invokeMethod(poll(), "timeout"); }
+    int pageRequests() const
+    {
+        int n = 0;
+        for (const auto& path : m_server.paths())
+            n += path.rfind("/ep/", 0) == 0;
+        return n;
+    }
+    // Waits until the player has been handed `count` addresses in all.
+    bool waitForUrls(size_t count)
+    {
+        return waitFor([&] { return m_player.urls().size() >= count; });
+    }
+
+    WaveServer m_server;
+    SharedState m_state;
+    RecordingNavigation m_navigation;
+    RecordingDesktop m_desktop;
+    FetchFacility m_facility;
+    FetchTask m_task;
+    FakeMediaPlayer m_player;
+    AppContext m_ctx;
+    std::unique_ptr<PlayerPage> m_page;
+};
+
+TEST_F(PlayerPageTest, ControlsKeepTheirDesignNamesAndPlaces)
+{
+    EXPECT_EQ(m_page->size(), QSize(678, 388));
+    const std::pair<const char*, QRect> places[] = {
+        { "超级列表框1", QRect(324, 129, 275, 232) },
+        { "滑块条1", QRect(49, 8, 624, 14) },
+        { "滑块条2", QRect(588, 35, 88, 14) },
+        { "图形按钮1", QRect(461, 28, 31, 23) },
+        { "图形按钮2", QRect(552, 28, 31, 23) },
+        { "图形按钮3", QRect(416, 28, 31, 23) },
+        { "图形按钮4", QRect(509, 28, 31, 23) },
+        { "歌曲播放时间", QRect(634, -2, 32, 14) },
+        { "歌曲总时间", QRect(585, -2, 32, 14) },
+        { "透明标签3", QRect(53, 31, 169, 12) },
+        { "透明标签4", QRect(241, 31, 160, 12) },
+        { "透明标签1", QRect(96, 81, 180, 24) },
+        { "透明标签2", QRect(105, 155, 208, 227) },
+    };
+    for (const auto& [name, place] : places)
+        EXPECT_EQ(child<QWidget>(name)->geometry(), place) << name;
+    EXPECT_EQ(child<QWidget>("图片框1")->pos(), QPoint(9, 6));
+
+    EXPECT_EQ(list()->headerItem()->text(0), QStringLiteral("集数"));
+    EXPECT_EQ(list()->headerItem()->text(1), QStringLiteral("标题"));
+    EXPECT_EQ(list()->headerItem()->text(2), QStringLiteral("更新"));
+    EXPECT_EQ(list()->columnWidth(0), 44);
+    EXPECT_EQ(list()->columnWidth(1), 200);
+    EXPECT_TRUE(list()->isColumnHidden(2));
+
+    auto* position = child<QSlider>("滑块条1");
+    EXPECT_EQ(std::tuple(position->minimum(), position->maximum(), position->value()), std::tuple(1, 100, 1));
+    auto* volume = child<QSlider>("滑块条2");
+    EXPECT_EQ(std::tuple(volume->minimum(), volume->maximum(), volume->value()), std::tuple(0, 100, 80));
+    EXPECT_TRUE(button(1)->isCheckable());
+    EXPECT_TRUE(button(2)->isCheckable());
+    EXPECT_FALSE(button(3)->isCheckable());
+    EXPECT_FALSE(poll()->isActive());
+    EXPECT_EQ(labelText("歌曲播放时间"), QStringLiteral("00:00"));
+    EXPECT_EQ(labelText("歌曲总时间"), QStringLiteral("00:00"));
+    EXPECT_EQ(list()->topLevelItem(1)->text(1), QStringLiteral("第2集.mp3"));
+}
+
+TEST_F(PlayerPageTest, RowsKeepTheirAddressBytesExactly)
+{
+    // A GBK address whose bytes do not all decode must come back unchanged.
+    const std::string address = "http://127.0.0.1/play/geturl.asp?filename=" + gbkFromUtf8("第4集") + "\xff\x80";
+    m_page->appendEpisode(4, gbkFromUtf8("第4集.mp3"), address);
+    EXPECT_EQ(m_page->episodeAddress(3), address);
+    EXPECT_EQ(m_page->episodeName(3), gbkFromUtf8("第4集.mp3"));
+    m_page->clearEpisodes();
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_EQ(m_page->episodeAddress(0), "");
+}
+
+TEST_F(PlayerPageTest, DoubleClickLoadsTheEpisodePageThenPlaysTheTelecomLine)
+{
+    doubleClickRow(1);
+    EXPECT_EQ(m_state.EpisodeIndex, 1);
+    EXPECT_EQ(m_desktop.clickSounds(), 1);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.calls, (std::vector<std::string> { "stop", "mute off", "url " + telecomAddress(2) }));
+    EXPECT_TRUE(poll()->isActive());
+    EXPECT_EQ(poll()->interval(), 1000);
+    EXPECT_EQ(labelText("透明标签3"), QStringLiteral("第2集.mp3"));
+    EXPECT_TRUE(m_desktop.messages.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return m_server.paths().size() >= 2; }));
+    EXPECT_EQ(m_server.paths(), (std::vector<std::string> { "/ep/2.htm", "/maker/?bofangcishu" }));
+    // The play-count page resolves to nothing: no second start.
+    settle();
+    EXPECT_EQ(m_player.urls().size(), 1u);
+}
+
+TEST_F(PlayerPageTest, NetcomTakesTheFirstLine)
+{
+    m_state.listeningLine = ListeningLine::Netcom;
+    m_page->selectEpisode(0);
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, "http://wt.tingshu.test/media/1.mp3?key=7");
+}
+
+TEST_F(PlayerPageTest, NextOnTheLastRowFailsAndPreviousThenPlaysTheLastRow)
+{
+    doubleClickRow(2);
+    ASSERT_TRUE(waitForUrls(1));
+    ASSERT_TRUE(poll()->isActive());
+    const size_t callsBefore = m_player.calls.size();
+
+    QTest::mouseClick(button(4), Qt::LeftButton);
+    EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
+    EXPECT_EQ(m_state.EpisodeIndex, 3);
+    EXPECT_EQ(m_page->currentRow(), 2);
+    // The episode goes on, but nothing follows it any more.
+    EXPECT_FALSE(poll()->isActive());
+    EXPECT_EQ(m_player.calls.size(), callsBefore);
+
+    QTest::mouseClick(button(3), Qt::LeftButton);
+    EXPECT_EQ(m_state.EpisodeIndex, 2);
+    ASSERT_TRUE(waitForUrls(2));
+    EXPECT_EQ(m_player.url, telecomAddress(3));
+    EXPECT_EQ(m_desktop.messages.size(), 1);
+}
+
+TEST_F(PlayerPageTest, PreviousOnTheFirstRowFailsAndNextThenPlaysRowZero)
+{
+    m_page->selectEpisode(0);
+    m_state.EpisodeIndex = 0;
+    QTest::mouseClick(button(3), Qt::LeftButton);
+    EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
+    EXPECT_EQ(m_state.EpisodeIndex, -1);
+    EXPECT_EQ(m_page->currentRow(), 0);
+
+    QTest::mouseClick(button(4), Qt::LeftButton);
+    EXPECT_EQ(m_state.EpisodeIndex, 0);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, telecomAddress(1));
+    EXPECT_EQ(m_desktop.clickSounds(), 2);
+}
+
+TEST_F(PlayerPageTest, DoubleClickWithNoRowSelectedFails)
+{
+    const QPoint belowTheRows(20, list()->viewport()->height() - 4);
+    ASSERT_EQ(list()->itemAt(belowTheRows), nullptr);
+    doubleClickAt(belowTheRows);
+    EXPECT_EQ(m_state.EpisodeIndex, -1);
+    EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
+    EXPECT_EQ(m_desktop.clickSounds(), 1);
+    settle();
+    EXPECT_TRUE(m_server.paths().empty());
+    EXPECT_TRUE(m_player.calls.empty());
+}
+
+TEST_F(PlayerPageTest, ANewEpisodeUnmutesWhileTheMuteButtonStaysPressed)
+{
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    EXPECT_TRUE(button(2)->isChecked());
+    EXPECT_TRUE(m_player.muted);
+
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_FALSE(m_player.muted);
+    EXPECT_TRUE(button(2)->isChecked());
+
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    EXPECT_FALSE(button(2)->isChecked());
+    EXPECT_EQ(m_player.calls.back(), "mute off");
+}
+
+TEST_F(PlayerPageTest, ThePollMirrorsThePlayerAndMovesOnWhenItReadsStopped)
+{
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    m_player.statusText = QStringLiteral("正在播放");
+    m_player.positionText = QStringLiteral("00:07");
+    m_player.durationText = QStringLiteral("03:20");
+    m_player.durationSeconds = QStringLiteral("200.5");
+    m_player.position = 7.9;
+    tick();
+    EXPECT_EQ(labelText("歌曲播放时间"), QStringLiteral("00:07"));
+    EXPECT_EQ(labelText("歌曲总时间"), QStringLiteral("03:20"));
+    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("正在播放"));
+    auto* position = child<QSlider>("滑块条1");
+    EXPECT_EQ(position->maximum(), 200);
+    EXPECT_EQ(position->value(), 7);
+    EXPECT_TRUE(button(1)->isChecked());
+    // The poll's own writing of the slider is no seek.
+    EXPECT_EQ(std::count_if(m_player.calls.begin(), m_player.calls.end(),
+                  [](const std::string& call) { return call.rfind("seek", 0) == 0; }),
+        0);
+
+    const int soundsBefore = m_desktop.clickSounds();
+    m_player.statusText = QStringLiteral("已停止");
+    tick();
+    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
+    EXPECT_FALSE(button(1)->isChecked());
+    EXPECT_FALSE(poll()->isActive());
+    EXPECT_EQ(m_desktop.clickSounds(), soundsBefore + 1);
+    EXPECT_EQ(m_state.EpisodeIndex, 1);
+    EXPECT_EQ(m_page->currentRow(), 1);
+    ASSERT_TRUE(waitForUrls(2));
+    EXPECT_EQ(m_player.url, telecomAddress(2));
+    EXPECT_TRUE(poll()->isActive());
+}
+
+TEST_F(PlayerPageTest, AfterTheLastRowTheTimerStopsWithoutAMessage)
+{
+    doubleClickRow(2);
+    ASSERT_TRUE(waitForUrls(1));
+    ASSERT_TRUE(waitFor([&] { return m_server.paths().size() >= 2; }));
+    m_player.statusText = QStringLiteral("已停止");
+    tick();
+    EXPECT_FALSE(poll()->isActive());
+    EXPECT_EQ(m_state.EpisodeIndex, 3);
+    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
+    settle();
+    EXPECT_TRUE(m_desktop.messages.isEmpty());
+    EXPECT_EQ(pageRequests(), 1);
+    EXPECT_EQ(m_player.urls().size(), 1u);
+}
+
+TEST_F(PlayerPageTest, APageWithoutTheMediaScriptLeavesThePlayerAlone)
+{
+    m_page->appendEpisode(4, gbkFromUtf8("第4集.mp3"), m_server.address("/ep/silent.htm"));
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    m_player.statusText = QStringLiteral("正在播放");
+    const auto callsBefore = m_player.calls;
+    doubleClickRow(3);
+    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/ep/silent.htm") == 1; }));
+    settle();
+    EXPECT_EQ(m_player.calls, callsBefore);
+    EXPECT_EQ(m_player.statusText, QStringLiteral("正在播放"));
+    EXPECT_EQ(m_server.requestsFor("/maker/?bofangcishu"), 1);
+    EXPECT_EQ(m_state.PageText, gbkFromUtf8("<html><body>本集暂停收听</body></html>"));
+}
+
+TEST_F(PlayerPageTest, AnAddressThePlayerWouldRefuseIsNotPlayed)
+{
+    // A page whose line starts with a local file address.
+    std::string page = episodePage(5);
+    page.replace(page.find("http://dx."), 10, "file:///");
+    m_server.serve("/ep/5.htm", page, "text/html");
+    m_page->appendEpisode(5, gbkFromUtf8("第5集.mp3"), m_server.address("/ep/5.htm"));
+    doubleClickRow(3);
+    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/ep/5.htm") == 1; }));
+    settle();
+    EXPECT_TRUE(m_player.calls.empty());
+    EXPECT_FALSE(poll()->isActive());
+    EXPECT_EQ(m_server.requestsFor("/maker/?bofangcishu"), 0);
+}
+
+TEST_F(PlayerPageTest, PlayPauseButtonDrivesThePlayerAndTheTimer)
+{
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    EXPECT_TRUE(button(1)->isChecked());
+    EXPECT_EQ(m_player.calls, std::vector<std::string> { "play" });
+    EXPECT_TRUE(poll()->isActive());
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    EXPECT_FALSE(button(1)->isChecked());
+    EXPECT_EQ(m_player.calls.back(), "pause");
+    EXPECT_FALSE(poll()->isActive());
+}
+
+TEST_F(PlayerPageTest, TheUsersSliderMovesSeekAndSetTheVolume)
+{
+    auto* volume = child<QSlider>("滑块条2");
+    volume->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(m_player.calls.back(), "volume 70");
+    auto* position = child<QSlider>("滑块条1");
+    position->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(m_player.calls.back(), "seek 11");
+}
+
+TEST_F(PlayerPageTest, RightClickOpensTheMenuOnlyOnARow)
+{
+    auto* menu = child<QMenu>("小说播放列表");
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts.join(u' '),
+        QStringLiteral("播放小说 收藏小说 收藏列表 下载小说 - 搜索小说 有声小说 应用中心 - 打包下载 切换线路"));
+
+    const auto rightClick = [&](const QPoint& at) {
+        QTest::mousePress(list()->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(list()->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list()->viewport(), &event);
+    };
+    rightClick(QPoint(20, list()->viewport()->height() - 4));
+    EXPECT_FALSE(menu->isVisible());
+    rightClick(rowCentre(1));
+    EXPECT_EQ(m_page->currentRow(), 1);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
+TEST_F(PlayerPageTest, MenuEntriesReachTheirPagesAndDialogs)
+{
+    auto* menu = child<QMenu>("小说播放列表");
+    const auto trigger = [&](const QString& text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                action->trigger();
+    };
+    const std::pair<QString, std::string> entries[] = {
+        { QStringLiteral("收藏列表"), RecordingNavigation::switched(DirectSwitch::PlayerToFavourites) },
+        { QStringLiteral("下载小说"), RecordingNavigation::shown(PageTarget::Download) },
+        { QStringLiteral("搜索小说"), RecordingNavigation::shown(PageTarget::Search) },
+        { QStringLiteral("有声小说"), RecordingNavigation::shown(PageTarget::CatalogueNovels) },
+        { QStringLiteral("应用中心"), RecordingNavigation::switched(DirectSwitch::PlayerToAppCentre) },
+        { QStringLiteral("打包下载"), RecordingNavigation::shown(PageTarget::Download) },
+        { QStringLiteral("切换线路"), "openLineDialog" },
+    };
+    for (const auto& [text, call] : entries) {
+        m_navigation.calls.clear();
+        trigger(text);
+        EXPECT_EQ(m_navigation.calls, std::vector<std::string> { call }) << text.toStdString();
+    }
+
+    m_page->selectEpisode(2);
+    trigger(QStringLiteral("播放小说"));
+    EXPECT_EQ(m_state.EpisodeIndex, 2);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, telecomAddress(3));
+}
+
+TEST_F(PlayerPageTest, KeepingAFavouriteHandsOverTheBookAndTheCurrentRow)
+{
+    auto* menu = child<QMenu>("小说播放列表");
+    QAction* keep = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("收藏小说"))
+            keep = action;
+    ASSERT_NE(keep, nullptr);
+
+    keep->trigger();
+    EXPECT_EQ(m_state.PendingFavourite.position, "-1");
+    EXPECT_EQ(m_navigation.calls, std::vector<std::string> { "openFavouriteDialog" });
+
+    m_page->selectEpisode(1);
+    keep->trigger();
+    EXPECT_EQ(m_state.PendingFavourite.name, gbkFromUtf8("三国演义"));
+    EXPECT_EQ(m_state.PendingFavourite.position, "1");
+    EXPECT_EQ(m_state.PendingFavourite.bookPageAddress, "http://127.0.0.1/yousheng/7/play_7_0.htm");
+    EXPECT_EQ(m_state.PendingFavourite.coverAddress, "http://127.0.0.1/pic/7.gif");
+}
+
+TEST_F(PlayerPageTest, ClosingThePageEndsTheProgram)
+{
+    m_page->close();
+    EXPECT_EQ(m_navigation.calls, std::vector<std::string> { "QuitProgram" });
+}
+
+} // namespace
