@@ -154,6 +154,7 @@ QLabel#图片框1 { background: #262b33; border: 1px solid #323843; }
 QTreeWidget { background: #161a1f; color: #d6dce6; border: 1px solid #323843; font-size: 12px;
               selection-background-color: #2f5f8a; selection-color: #ffffff; outline: 0; }
 QTreeWidget::item { height: 20px; }
+QHeaderView { background: #262b33; }
 QHeaderView::section { background: #262b33; color: #9aa5b1; border: none; border-right: 1px solid #323843;
                        padding: 2px 4px; font-size: 11px; }
 QSlider::groove:horizontal { height: 4px; background: #323843; border-radius: 2px; }
@@ -162,6 +163,10 @@ QSlider::handle:horizontal { background: #e8edf3; width: 10px; margin: -4px 0; b
 QToolButton { border: none; border-radius: 4px; }
 QToolButton:hover { background: #2b313a; }
 QToolButton:checked { background: #26384a; }
+QScrollBar:vertical { background: #161a1f; width: 10px; margin: 0; }
+QScrollBar::handle:vertical { background: #3a414d; min-height: 20px; border-radius: 4px; margin: 1px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 QMenu { background: #232830; color: #d6dce6; border: 1px solid #3a414d; }
 QMenu::item:selected { background: #2f5f8a; }
 QMenu::separator { height: 1px; background: #3a414d; margin: 3px 6px; }
@@ -187,8 +192,8 @@ PlayerPage::~PlayerPage() = default;
 
 void PlayerPage::buildControls()
 {
-    // The cover goes first so that everything else is drawn over it.
-    m_cover = makeLabel(this, "图片框1", QRect(9, 6, 84, 112));
+    // A thumbnail in the corner left free by the position slider and the title label.
+    m_cover = makeLabel(this, "图片框1", QRect(9, 6, 40, 54));
     m_cover->setAlignment(Qt::AlignCenter);
     m_cover->setAttribute(Qt::WA_TranslucentBackground, false);
 
@@ -203,6 +208,7 @@ void PlayerPage::buildControls()
     m_playList->setRootIsDecorated(false);
     m_playList->setItemsExpandable(false);
     m_playList->setUniformRowHeights(true);
+    m_playList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_playList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_playList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_playList->setContextMenuPolicy(Qt::CustomContextMenu);
