@@ -15,10 +15,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -88,6 +90,22 @@ const char* const pageStyle = R"(
     background: #2a313b; color: #e4e8ee; border: none; border-right: 1px solid #3c4653; padding-left: 3px;
 }
 )";
+
+// The menu belongs to a right mouse press on the list, after the press has selected
+// the row under the mouse, as the list view of the page design does it.
+class PackageListView : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void()> rightPressed;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QTreeWidget::mousePressEvent(event);
+        if (event->button() == Qt::RightButton && rightPressed)
+            rightPressed();
+    }
+};
 
 QFont pixelFont(int pixels)
 {
@@ -162,7 +180,9 @@ void DownloadPage::buildCategoryButtons()
 
 void DownloadPage::buildList()
 {
-    m_list = new QTreeWidget(this);
+    auto* list = new PackageListView(this);
+    list->rightPressed = [this] { ShowPackageMenu(); };
+    m_list = list;
     m_list->setObjectName(QStringLiteral("超级列表框1"));
     m_list->setGeometry(75, 5, 600, 351);
     m_list->setColumnCount(static_cast<int>(std::size(columns)));
@@ -193,10 +213,7 @@ void DownloadPage::buildList()
     // "下载设置" is offered but has nothing to set.
     m_menu->addAction(QStringLiteral("下载设置"));
     connect(m_menu->addAction(QStringLiteral("手动下载")), &QAction::triggered, this, &DownloadPage::OpenFileAddress);
-
-    // The press has already selected the row under the mouse when the menu is asked for.
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this] { ShowPackageMenu(); });
+    m_list->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void DownloadPage::buildFooter()
