@@ -1,10 +1,12 @@
 #include "shell/Application.h"
 
+#include "batchdownload/DownloadPage.h"
 #include "catalogue/CataloguePage.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
 #include "fetch/LoadingPage.h"
 #include "player/MpvMediaPlayer.h"
+#include "player/PlayerPage.h"
 #include "player/PlayerResources.h"
 #include "radio/RadioPage.h"
 #include "radio/StationTables.h"
@@ -51,11 +53,16 @@ void Application::registerPages()
     const QRect narrow(34, 50, 678, 388);
     m_host.registerPage(PageId::Catalogue,
         { [this](QWidget* parent) { return new CataloguePage(m_context, parent); },
-            [this](QWidget*) { m_mainWindow->setPictureButtonsVisible(true); }, false });
-    m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true });
-    m_host.registerPage(PageId::Radio, { [this](QWidget* parent) { return new RadioPage(m_context, parent); }, {}, true });
+            [this](QWidget*) { m_mainWindow->setPictureButtonsVisible(true); }, false, narrow });
+    m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, wide });
+    m_host.registerPage(PageId::Player,
+        { [this](QWidget* parent) { return new PlayerPage(m_context, parent); }, {}, false, narrow });
+    m_host.registerPage(PageId::Download,
+        { [this](QWidget* parent) { return new DownloadPage(m_context, parent); }, {}, true, narrow });
+    m_host.registerPage(PageId::Radio,
+        { [this](QWidget* parent) { return new RadioPage(m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Settings,
-        { [this](QWidget* parent) { return new SettingsPage(m_state, m_desktop, parent); }, {}, true });
+        { [this](QWidget* parent) { return new SettingsPage(m_state, m_desktop, parent); }, {}, true, narrow });
 
     // Pages whose own controls come later keep their designed place and visibility.
     auto placeholder = [](const char* name, const char* heading, QRect geometry) {
@@ -63,13 +70,12 @@ void Application::registerPages()
             return new PlaceholderPage(QString::fromUtf8(name), QString::fromUtf8(heading), geometry, parent);
         };
     };
-    m_host.registerPage(PageId::Splash, { placeholder("SplashPage", "松涛有声 没有你不行 loading...", wide), {}, true });
-    m_host.registerPage(PageId::About, { placeholder("AboutPage", "关于松涛有声", wide), {}, true });
-    m_host.registerPage(PageId::Player, { placeholder("PlayerPage", "小说播放器", narrow), {}, false });
-    m_host.registerPage(PageId::Download, { placeholder("DownloadPage", "批量下载工具", narrow), {}, true });
-    m_host.registerPage(PageId::Search, { placeholder("SearchPage", "搜索小说", wide), {}, true });
-    m_host.registerPage(PageId::AppCentre, { placeholder("AppCentrePage", "应用列表", narrow), {}, true });
-    m_host.registerPage(PageId::Favourites, { placeholder("FavouritesPage", "收藏历史", narrow), {}, true });
+    m_host.registerPage(
+        PageId::Splash, { placeholder("SplashPage", "松涛有声 没有你不行 loading...", wide), {}, true, wide });
+    m_host.registerPage(PageId::About, { placeholder("AboutPage", "关于松涛有声", wide), {}, true, wide });
+    m_host.registerPage(PageId::Search, { placeholder("SearchPage", "搜索小说", wide), {}, true, wide });
+    m_host.registerPage(PageId::AppCentre, { placeholder("AppCentrePage", "应用列表", narrow), {}, true, narrow });
+    m_host.registerPage(PageId::Favourites, { placeholder("FavouritesPage", "收藏历史", narrow), {}, true, narrow });
 }
 
 void Application::registerParsers()

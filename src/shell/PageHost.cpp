@@ -64,6 +64,8 @@ QWidget* PageHost::loadPage(PageId id)
     if (kind == m_kinds.end() || !kind->second.create)
         return nullptr;
     QWidget* created = kind->second.create(m_mainWindow);
+    if (kind->second.place.isValid())
+        created->setGeometry(kind->second.place);
     m_pages[id] = created;
     if (kind->second.created)
         kind->second.created(created);

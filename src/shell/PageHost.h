@@ -5,6 +5,7 @@
 #include "core/Navigation.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +22,8 @@ public:
         // Runs once after the page has been built and placed.
         std::function<void(QWidget* page)> created;
         bool visibleWhenCreated = true;
+        // The designed place inside the main window; the page keeps its own when empty.
+        QRect place;
     };
 
     explicit PageHost(Desktop& desktop);

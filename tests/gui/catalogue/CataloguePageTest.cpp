@@ -34,8 +34,8 @@ protected:
         state.sites.CatalogueSite = site.base();
         state.sites.MakerSiteAddress = site.makerSite();
         host.registerPage(PageId::Catalogue,
-            { [this](QWidget* parent) { return new CataloguePage(context, parent); }, {}, false });
-        host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true });
+            { [this](QWidget* parent) { return new CataloguePage(context, parent); }, {}, false, {} });
+        host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
         fetchTask.registerParser("取列表", [this] { page()->ParseCatalogueList(); });
         page()->show();
         site.clearLog();

@@ -36,9 +36,9 @@ protected:
         for (const auto& [id, visible] : VisibleWhenCreated) {
             if (id == Catalogue) {
                 host.registerPage(id, { [this](QWidget* parent) { return new CataloguePage(context, parent); },
-                                          {}, visible });
+                                          {}, visible, {} });
             } else {
-                host.registerPage(id, { [](QWidget* parent) { return new QWidget(parent); }, {}, visible });
+                host.registerPage(id, { [](QWidget* parent) { return new QWidget(parent); }, {}, visible, {} });
             }
         }
     }
