@@ -514,6 +514,34 @@ TEST_F(DownloadPageTest, TmpOfAThousandBytesIsContinuedFromThere)
     EXPECT_FALSE(fs::exists(fs::path((saveAs + ".tmp").toStdU16String())));
 }
 
+TEST_F(DownloadPageTest, ServerIgnoringTheRangeGivesTheFileNotTheTmpPlusTheFile)
+{
+    clickAndWaitForList("按钮1");
+    const int row = 1;
+    const DemoSite::Package package = DemoSite::packages(50, 1)[row];
+    const std::string served = servedBytes(m_site.packageFileAddress(package.id));
+    const QString saveAs = downPath("whole.zip");
+    fs::create_directories(fs::path(m_dir.path().toStdString()) / "down");
+    {
+        std::ofstream tmp(fs::path((saveAs + ".tmp").toStdU16String()), std::ios::binary);
+        tmp.write(served.data(), 1000);
+    }
+    DemoSite::Fault ignoreRange;
+    ignoreRange.prefix = "/dl/files/";
+    ignoreRange.ignoreRange = true;
+    m_site.setFault(ignoreRange);
+    m_site.clearLog();
+    orderDownload(row, saveAs);
+    ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 1; }));
+
+    const auto fileRequests = requestsUnder("/dl/files/");
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(fileRequests[0].header("Range"), "bytes=1000-");
+    EXPECT_EQ(cell(row, 3), QStringLiteral("100%"));
+    EXPECT_EQ(fs::file_size(fs::path(saveAs.toStdU16String())), static_cast<uintmax_t>(package.fileSize));
+    EXPECT_TRUE(readFile(fs::path(saveAs.toStdU16String())) == served);
+}
+
 TEST_F(DownloadPageTest, DroppedConnectionKeepsTheLastPercentAndASecondDownloadCompletesTheFile)
 {
     clickAndWaitForList("按钮1");
