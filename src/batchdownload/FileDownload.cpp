@@ -373,6 +373,7 @@ void FileDownload::runTransfer(std::shared_ptr<Transfer> t)
     if (t->file)
         std::fclose(t->file);
     t->file = nullptr;
+    t->fileBuffer.reset();
     if (curl)
         curl_easy_cleanup(curl);
     t->curl = nullptr;
