@@ -38,6 +38,9 @@ public:
     [[nodiscard]] long long doneLength() const;
     // Retries after failed attempts as of the report being handled.
     [[nodiscard]] int retryCount() const;
+    // The length the server announced for the running transfer, as of the report
+    // being handled; 0 when it announced none.
+    [[nodiscard]] long long totalLength() const;
     // Stops the running transfer; its resume data is dropped. Report 4 follows.
     void stop();
     [[nodiscard]] bool isTransferring() const;

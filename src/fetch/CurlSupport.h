@@ -1,0 +1,69 @@
+// What the three kinds of transfer share on libcurl: one-time library set-up, the
+// web-only protocol rule, the agent the sites expect, address clean-up for raw GBK
+// names, and a transfer loop that another thread can break off at once.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace fetchsupport {
+
+inline constexpr const char* userAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+// curl_global_init is not safe to race with the first handles; every user calls this first.
+void ensureCurlReady();
+
+[[nodiscard]] bool startsWithNoCase(std::string_view text, std::string_view prefix);
+[[nodiscard]] bool containsNoCase(std::string_view text, std::string_view part);
+
+// Bytes of 0x80 and above, blanks and control bytes become %XX: the program builds
+// addresses from raw GBK names, which neither curl nor a server accepts as they are.
+[[nodiscard]] std::string encodeAddressBytes(std::string_view address);
+
+// Completes header text the way PageFetch does: Accept, Referer (the address as
+// given) and Accept-Language, each only when the text lacks its name.
+void completeDefaultHeaders(std::string& headerText, std::string_view address);
+
+// Every header line of `headerText` (CRLF-separated) appended to `list`.
+[[nodiscard]] curl_slist* appendHeaderLines(curl_slist* list, std::string_view headerText);
+
+// Restricts a handle to http and https, redirects included, with TLS verified and
+// no signals (the transfers run on worker threads).
+void applyWebDefaults(CURL* easy);
+
+// Lets one thread break off transfers that run on others, including one waiting in poll.
+class AbortSignal {
+public:
+    void abort();
+    [[nodiscard]] bool aborted() const { return m_aborted.load(); }
+    void reset() { m_aborted = false; }
+
+    void attach(CURLM* multi);
+    void detach(CURLM* multi);
+
+private:
+    std::atomic<bool> m_aborted { false };
+    std::mutex m_mutex;
+    std::set<CURLM*> m_multis;
+};
+
+// Runs one easy handle to its end on the calling thread. Returns CURLE_ABORTED_BY_CALLBACK
+// when `signal` fired first.
+CURLcode performTransfer(CURL* easy, AbortSignal* signal);
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+} // namespace fetchsupport

@@ -1,0 +1,141 @@
+#include "fetch/FetchTask.h"
+
+#include "core/Desktop.h"
+#include "core/Navigation.h"
+#include "core/ProgramPaths.h"
+#include "core/SharedState.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/LoadingPage.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// The parsers are tried in this order; a page reaches at most the one its TaskName names.
+const char* const knownTaskNames[] = { "播放器", "取列表", "取打包地址", "打包下载方法", "取搜索结果吧" };
+
+std::string readWholeFile(const std::string& path)
+{
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    if (!file)
+        return {};
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+FetchTask::FetchTask(SharedState& state, Navigation& navigation, Desktop& desktop, FetchFacility& facility, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_navigation(navigation)
+    , m_desktop(desktop)
+    , m_facility(facility)
+{
+    connect(&m_facility, &FetchFacility::message, this, &FetchTask::FetchMessageHandler);
+    connect(&m_facility, &FetchFacility::status, this, &FetchTask::FetchStatusHandler);
+}
+
+void FetchTask::registerParser(const std::string& taskName, std::function<void()> parser)
+{
+    m_parsers[taskName] = std::move(parser);
+}
+
+std::string FetchTask::PageFile() { return programDir() + "/config/temp.dat"; }
+
+LoadingPage* FetchTask::loadingPage() { return qobject_cast<LoadingPage*>(m_navigation.loadPage(PageId::Loading)); }
+
+void FetchTask::StartFetch()
+{
+    FetchTaskDescription task;
+    task.sourceAddress = m_state.FetchAddress;
+    task.transferKind = 4096;
+    const std::string pageFile = PageFile();
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(programDir() + "/config"), error);
+    task.localFile = pageFile;
+    task.blockSize = 1000;
+    // A page left from an earlier fetch must never reach a parser as if it were the new
+    // one. While a transfer still writes the file it is in use and stays.
+    if (!m_facility.isTransferring())
+        std::filesystem::remove(std::filesystem::path(pageFile), error);
+    if (m_facility.addTask(task) != 1)
+        m_desktop.showMessage(QStringLiteral("任务失败！"));
+}
+
+void FetchTask::FetchMessageHandler(const QString& message)
+{
+    if (LoadingPage* page = loadingPage())
+        page->logLabel()->setText(page->logLabel()->text() + message + QStringLiteral("\r\n"));
+    if (m_facility.retryCount() != 5)
+        return;
+    m_facility.stop();
+    m_navigation.loadPage(PageId::Catalogue);
+    m_navigation.showPageWindow(PageId::Catalogue);
+    m_navigation.hidePageWindow(PageId::Splash);
+    m_desktop.showMessage(QStringLiteral("读取失败，您可能没有连接网络!"));
+}
+
+void FetchTask::FetchStatusHandler(int kind)
+{
+    switch (kind) {
+    case FetchFacility::TransferStarted:
+        // The file was created at the announced length, so both tell the same total.
+        m_totalLength = m_facility.totalLength();
+        break;
+    case FetchFacility::BlockReceived: {
+        m_percent = m_totalLength == 0
+            ? 0
+            : static_cast<int>(std::trunc(double(m_facility.doneLength()) / double(m_totalLength) * 100.0));
+        if (LoadingPage* page = loadingPage()) {
+            page->progressCaption()->setText(QStringLiteral("分析中") + QString::number(m_percent) + QStringLiteral("%"));
+            LoadingPage::setBarWidth(page->progressBar(), m_percent * 2);
+        }
+        break;
+    }
+    case FetchFacility::TaskEnded: {
+        m_state.PageText = readWholeFile(PageFile());
+        if (m_state.PageText.empty())
+            return;
+        if (LoadingPage* page = loadingPage()) {
+            page->completionCaption()->setText(QStringLiteral("整理完成100%"));
+            LoadingPage::setBarWidth(page->completionBar(), 200);
+        }
+        // Every name is compared, TaskName read afresh each time, as a parser may change it.
+        std::vector<std::string> names(std::begin(knownTaskNames), std::end(knownTaskNames));
+        for (const auto& registered : m_parsers) {
+            if (std::find(names.begin(), names.end(), registered.first) == names.end())
+                names.push_back(registered.first);
+        }
+        for (const std::string& name : names) {
+            if (m_state.TaskName != name)
+                continue;
+            if (auto parser = m_parsers.find(name); parser != m_parsers.end() && parser->second)
+                parser->second();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void FetchTask::ResetLoadingPage()
+{
+    LoadingPage* page = loadingPage();
+    if (!page)
+        return;
+    LoadingPage::setBarWidth(page->completionBar(), 0);
+    LoadingPage::setBarWidth(page->progressBar(), 0);
+    LoadingPage::setBarWidth(page->thirdBar(), 0);
+    page->progressCaption()->clear();
+    page->thirdCaption()->clear();
+    page->completionCaption()->clear();
+    page->logLabel()->setText(QStringLiteral("读取信息中..."));
+}
