@@ -1,0 +1,239 @@
+// Episode start: the time from a double-click on an episode of the PlayerPage (its page
+// loaded by the browser box, the media address cut out of it, the play count requested,
+// libmpv started) to the first advancing playback position, beside libmpv alone loading
+// the address that the page resolved until its first advancing position. Both play into
+// a null audio output from the site stand-in on 127.0.0.1, alternating which goes first;
+// the figure is the ratio of the medians.
+//
+//     build/bin/player_bench [--runs N]   (15 runs unless told)
+
+#include "player/MpvMediaPlayer.h"
+#include "player/PlayerPage.h"
+
+#include "DemoSite.h"
+#include "core/AppContext.h"
+#include "core/Desktop.h"
+#include "core/Gbk.h"
+#include "core/Navigation.h"
+#include "core/SharedState.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/FetchTask.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int BookId = 135001;
+
+class QuietDesktop : public Desktop {
+public:
+    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void openInBrowser(const std::string&) override { }
+    QString askSaveFile(const QString&, const QString&) override { return {}; }
+    void playSound(Sound) override { }
+};
+
+class QuietNavigation : public Navigation {
+public:
+    void ShowPage(PageTarget) override { }
+    void directSwitch(DirectSwitch) override { }
+    QWidget* loadPage(PageId) override { return nullptr; }
+    [[nodiscard]] bool isLoaded(PageId) const override { return false; }
+    void showPageWindow(PageId) override { }
+    void hidePageWindow(PageId) override { }
+    void openLineDialog() override { }
+    void openFavouriteDialog() override { }
+    void QuitProgram() override { }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// libmpv alone: one handle made beforehand and kept, as the program keeps its own; per
+// run a loadfile, then wait for time-pos to move past zero, then stop.
+class Rival {
+public:
+    Rival()
+        : m_handle(mpv_create())
+    {
+        for (const auto& [name, value] : { std::pair { "vid", "no" }, { "ao", "null" }, { "ytdl", "no" },
+                 { "idle", "yes" }, { "load-scripts", "no" }, { "network-timeout", "20" } })
+            mpv_set_option_string(m_handle, name, value);
+        mpv_initialize(m_handle);
+        mpv_observe_property(m_handle, 1, "time-pos", MPV_FORMAT_DOUBLE);
+    }
+    ~Rival() { mpv_terminate_destroy(m_handle); }
+
+    double run(const std::string& address)
+    {
+        while (mpv_wait_event(m_handle, 0)->event_id != MPV_EVENT_NONE) { }
+        const auto start = std::chrono::steady_clock::now();
+        const char* load[] = { "loadfile", address.c_str(), "replace", nullptr };
+        mpv_node result {};
+        mpv_command_ret(m_handle, load, &result);
+        int64_t entry = -1;
+        if (result.format == MPV_FORMAT_NODE_MAP)
+            for (int i = 0; i < result.u.list->num; ++i)
+                if (std::strcmp(result.u.list->keys[i], "playlist_entry_id") == 0)
+                    entry = result.u.list->values[i].u.int64;
+        mpv_free_node_contents(&result);
+        double elapsed = -1;
+        while (elapsed < 0) {
+            mpv_event* event = mpv_wait_event(m_handle, 10);
+            if (event->event_id == MPV_EVENT_NONE)
+                break;
+            // The end of the last run's item may still be on its way.
+            if (event->event_id == MPV_EVENT_END_FILE
+                && static_cast<mpv_event_end_file*>(event->data)->playlist_entry_id == entry)
+                break;
+            if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+                const auto* property = static_cast<mpv_event_property*>(event->data);
+                if (property->format == MPV_FORMAT_DOUBLE && *static_cast<double*>(property->data) > 0)
+                    elapsed
+                        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            }
+        }
+        const char* stop[] = { "stop", nullptr };
+        mpv_command(m_handle, stop);
+        return elapsed;
+    }
+
+private:
+    mpv_handle* m_handle;
+};
+
+struct Program {
+    Program(DemoSite& site, MediaPlayer& player)
+        : task(state, navigation, desktop, facility)
+        , ctx { state, navigation, desktop, task, player }
+    {
+        state.sites.CatalogueDomain = site.catalogueDomain();
+        state.sites.MakerSiteAddress = site.makerSite();
+        state.listeningLine = ListeningLine::Telecom;
+        page = std::make_unique<PlayerPage>(ctx);
+        for (int k = 1; k <= 3; ++k)
+            page->appendEpisode(k, gbkFromUtf8("第" + std::to_string(k) + "集.mp3"),
+                site.base() + "/yousheng/play_" + std::to_string(BookId) + "_" + std::to_string(k) + ".htm");
+        page->show();
+    }
+
+    SharedState state;
+    QuietNavigation navigation;
+    QuietDesktop desktop;
+    FetchFacility facility;
+    FetchTask task;
+    AppContext ctx;
+    std::unique_ptr<PlayerPage> page;
+};
+
+// The program: a double-click on the first row, until the player's position moves.
+double programMs(Program& program, MpvMediaPlayer& player)
+{
+    QTreeWidget* list = program.page->playList();
+    QWidget* viewport = list->viewport();
+    const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+    program.page->selectEpisode(0);
+
+    QEventLoop loop;
+    double elapsed = -1;
+    QElapsedTimer clock;
+    const auto connection = QObject::connect(&player, &MpvMediaPlayer::stateChanged, &loop, [&] {
+        if (elapsed < 0 && player.currentPosition() > 0) {
+            elapsed = double(clock.nsecsElapsed()) / 1e6;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+
+    clock.start();
+    QMouseEvent press(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &press);
+    loop.exec();
+    QObject::disconnect(connection);
+
+    // Leave the page idle for the next run: no poll that would move on once stopped.
+    program.page->findChild<QTimer*>(QStringLiteral("时钟1"))->stop();
+    player.stop();
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    int runs = 15;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+
+    DemoSite site;
+    if (!site.start()) {
+        std::fprintf(stderr, "the site stand-in did not start\n");
+        return 1;
+    }
+    auto player = MpvMediaPlayer::create({ .nullAudio = true });
+    if (!player) {
+        std::fprintf(stderr, "libmpv did not start\n");
+        return 1;
+    }
+    Program program(site, *player);
+
+    // One warm-up of each, not counted: the first load pays for libmpv's and libcurl's
+    // one-time set-up in both processes' halves alike.
+    programMs(program, *player);
+    const std::string address = player->URL();
+    Rival rival;
+    rival.run(address);
+    std::printf("media address: %s\n", address.c_str());
+
+    std::vector<double> ours, alone;
+    for (int run = 0; run < runs; ++run) {
+        double a, b;
+        if (run % 2 == 0) {
+            a = programMs(program, *player);
+            b = rival.run(address);
+        } else {
+            b = rival.run(address);
+            a = programMs(program, *player);
+        }
+        std::printf("run %d: double-click to advancing position %.1f ms, libmpv alone %.1f ms\n", run + 1, a, b);
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "a run did not reach an advancing position\n");
+            return 1;
+        }
+        ours.push_back(a);
+        alone.push_back(b);
+    }
+    const double m1 = median(ours), m2 = median(alone);
+    std::printf("median over %d runs: program %.1f ms, libmpv alone %.1f ms, ratio %.2f (target at most 1.2)\n", runs,
+        m1, m2, m1 / m2);
+    std::printf("reproduce: %s --runs %d\n", argv[0], runs);
+    return 0;
+}
