@@ -345,11 +345,14 @@ TEST_F(PlayerPageTest, APageWithoutTheMediaScriptLeavesThePlayerAlone)
     const auto callsBefore = m_player.calls;
     doubleClickRow(3);
     ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/ep/silent.htm") == 1; }));
+    // The server has seen the request; under load its answer may still be on its way to the page.
+    const std::string silentPage = gbkFromUtf8("<html><body>本集暂停收听</body></html>");
+    ASSERT_TRUE(waitFor([&] { return m_state.PageText == silentPage; }));
     settle();
     EXPECT_EQ(m_player.calls, callsBefore);
     EXPECT_EQ(m_player.statusText, QStringLiteral("正在播放"));
     EXPECT_EQ(m_server.requestsFor("/maker/?bofangcishu"), 1);
-    EXPECT_EQ(m_state.PageText, gbkFromUtf8("<html><body>本集暂停收听</body></html>"));
+    EXPECT_EQ(m_state.PageText, silentPage);
 }
 
 TEST_F(PlayerPageTest, AnAddressThePlayerWouldRefuseIsNotPlayed)
