@@ -1,0 +1,18 @@
+// Turning a chosen book into a filled play list on the PlayerPage. Two ways in: a
+// row of a CataloguePage list (background fetch, parsed by ParseBookPage when the
+// "播放器" task ends) and a stored favourite (blocking fetch, stored episode selected).
+// None of them starts playback.
+#pragma once
+
+struct AppContext;
+
+// Takes the current row of the CataloguePage's current list into CurrentBook and
+// opens its book page; run by the page's "播放小说", double-click and Enter.
+void ChooseBook(AppContext& context);
+// Starts the "播放器" fetch of CurrentBook's book-page address.
+void OpenBookPage(AppContext& context);
+// The parser of a "播放器" fetch: fills the play list from PageText and shows the player.
+void ParseBookPage(AppContext& context);
+// The favourites flow: the caller has set CurrentBook's addresses and EpisodeIndex,
+// created the PlayerPage and put up the cover.
+void OpenFavouriteBook(AppContext& context);
