@@ -1,0 +1,48 @@
+// The page for searching the catalogue site by keyword within one kind of content.
+// The results land in the CataloguePage's first list, where they are played like
+// any listed book.
+#pragma once
+
+#include <QByteArray>
+#include <QWidget>
+
+struct AppContext;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class SearchPage : public QWidget {
+    Q_OBJECT
+public:
+    SearchPage(AppContext& context, QWidget* parent);
+
+    // number 1..7: the same as a click on 选择框<number>: ticks it, clears the other
+    // six and starts no search.
+    void clickKindBox(int number);
+    // Starts the "取搜索结果吧" fetch of the keyword in 编辑框1 within the chosen kind.
+    void RunSearch();
+    // The parser of a "取搜索结果吧" fetch: fills the CataloguePage's 超级列表框1 from
+    // PageText and shows that page on its first tab.
+    void ParseSearchResults();
+
+    [[nodiscard]] QByteArray searchKind() const { return m_searchKind; }
+    [[nodiscard]] QLineEdit* keywordEdit() const { return m_keywordEdit; }
+    [[nodiscard]] QCheckBox* kindBox(int number) const;
+    // 透明标签2 … 透明标签6.
+    [[nodiscard]] QLabel* hotSearchLabel(int number) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildKindBoxes();
+    void buildHotSearches();
+
+    AppContext& m_context;
+    QByteArray m_searchKind = "0";
+    QLineEdit* m_keywordEdit = nullptr;
+    QPushButton* m_searchButton = nullptr;
+    QCheckBox* m_kindBoxes[7] = {};
+    QLabel* m_hotSearches[5] = {};
+};
