@@ -3,8 +3,9 @@
 // any listed book.
 #pragma once
 
-#include <QByteArray>
 #include <QWidget>
+
+#include <string>
 
 struct AppContext;
 class QCheckBox;
@@ -26,7 +27,8 @@ public:
     // PageText and shows that page on its first tab.
     void ParseSearchResults();
 
-    [[nodiscard]] QByteArray searchKind() const { return m_searchKind; }
+    // SearchKind: the digit sent as "mainlei", "0" … "6".
+    [[nodiscard]] const std::string& searchKind() const { return m_searchKind; }
     [[nodiscard]] QLineEdit* keywordEdit() const { return m_keywordEdit; }
     [[nodiscard]] QCheckBox* kindBox(int number) const;
     // 透明标签2 … 透明标签6.
@@ -36,11 +38,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildKeywordRow();
     void buildKindBoxes();
     void buildHotSearches();
 
     AppContext& m_context;
-    QByteArray m_searchKind = "0";
+    std::string m_searchKind = "0";
     QLineEdit* m_keywordEdit = nullptr;
     QPushButton* m_searchButton = nullptr;
     QCheckBox* m_kindBoxes[7] = {};
