@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "batchdownload/DownloadPage.h"
+#include "catalogue/BookFlow.h"
 #include "catalogue/CataloguePage.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
@@ -53,7 +54,11 @@ void Application::registerPages()
     const QRect narrow(34, 50, 678, 388);
     m_host.registerPage(PageId::Catalogue,
         { [this](QWidget* parent) { return new CataloguePage(m_context, parent); },
-            [this](QWidget*) { m_mainWindow->setPictureButtonsVisible(true); }, false, narrow });
+            [this](QWidget* page) {
+                m_mainWindow->setPictureButtonsVisible(true);
+                qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(m_context); });
+            },
+            false, narrow });
     m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, wide });
     m_host.registerPage(PageId::Player,
         { [this](QWidget* parent) { return new PlayerPage(m_context, parent); }, {}, false, narrow });
@@ -84,6 +89,7 @@ void Application::registerParsers()
         if (CataloguePage* catalogue = cataloguePage())
             catalogue->ParseCatalogueList();
     });
+    m_fetchTask.registerParser("播放器", [this] { ParseBookPage(m_context); });
 }
 
 CataloguePage* Application::cataloguePage()
