@@ -3,8 +3,11 @@
 #include "batchdownload/DownloadPage.h"
 #include "catalogue/BookFlow.h"
 #include "catalogue/CataloguePage.h"
+#include "catalogue/SearchPage.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
+#include "favourites/FavouriteDialog.h"
+#include "favourites/FavouritesPage.h"
 #include "fetch/LoadingPage.h"
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
@@ -41,7 +44,22 @@ Application::Application(const Options& options)
     initPlayerResources();
     initRadioResources();
     m_host.setQuitHandler([this] { QuitProgram(); });
-    m_host.setDialogOpeners([this] { openLineDialog(); }, [] {});
+    m_host.setDialogOpeners([this] { openLineDialog(); }, [this] {
+        FavouriteDialog dialog(m_context);
+        m_host.setOpenDialog(&dialog);
+        dialog.exec();
+        m_host.setOpenDialog(nullptr);
+    });
+    // Two direct switches refill the favourites list; the crosstalk one chooses its search kind.
+    m_host.setAfterDirectSwitch([this](DirectSwitch which) {
+        if (which == DirectSwitch::PlayerToFavourites || which == DirectSwitch::AppCentreToFavourites) {
+            if (auto* favourites = qobject_cast<FavouritesPage*>(m_host.page(PageId::Favourites)))
+                favourites->Load();
+        } else if (which == DirectSwitch::AppCentreToCrosstalkSearch) {
+            if (auto* search = qobject_cast<SearchPage*>(m_host.page(PageId::Search)))
+                search->clickKindBox(3);
+        }
+    });
     registerPages();
     registerParsers();
 }
@@ -57,6 +75,11 @@ void Application::registerPages()
             [this](QWidget* page) {
                 m_mainWindow->setPictureButtonsVisible(true);
                 qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(m_context); });
+                // "搜索小说" has shown the search page; it then chooses the novels.
+                qobject_cast<CataloguePage*>(page)->setSearchKindHandler([this] {
+                    if (auto* search = qobject_cast<SearchPage*>(m_host.page(PageId::Search)))
+                        search->clickKindBox(1);
+                });
             },
             false, narrow });
     m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, wide });
@@ -78,9 +101,11 @@ void Application::registerPages()
     m_host.registerPage(
         PageId::Splash, { placeholder("SplashPage", "松涛有声 没有你不行 loading...", wide), {}, true, wide });
     m_host.registerPage(PageId::About, { placeholder("AboutPage", "关于松涛有声", wide), {}, true, wide });
-    m_host.registerPage(PageId::Search, { placeholder("SearchPage", "搜索小说", wide), {}, true, wide });
+    m_host.registerPage(
+        PageId::Search, { [this](QWidget* parent) { return new SearchPage(m_context, parent); }, {}, true, wide });
     m_host.registerPage(PageId::AppCentre, { placeholder("AppCentrePage", "应用列表", narrow), {}, true, narrow });
-    m_host.registerPage(PageId::Favourites, { placeholder("FavouritesPage", "收藏历史", narrow), {}, true, narrow });
+    m_host.registerPage(PageId::Favourites,
+        { [this](QWidget* parent) { return new FavouritesPage(m_context, parent); }, {}, true, narrow });
 }
 
 void Application::registerParsers()
@@ -90,6 +115,10 @@ void Application::registerParsers()
             catalogue->ParseCatalogueList();
     });
     m_fetchTask.registerParser("播放器", [this] { ParseBookPage(m_context); });
+    m_fetchTask.registerParser("取搜索结果吧", [this] {
+        if (auto* search = qobject_cast<SearchPage*>(m_host.loadPage(PageId::Search)))
+            search->ParseSearchResults();
+    });
 }
 
 CataloguePage* Application::cataloguePage()
