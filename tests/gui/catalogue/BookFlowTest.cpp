@@ -1,0 +1,219 @@
+// Choosing a book against the site stand-in with the real media player: the book page
+// fills the player page, and the favourites flow refills it at a stored episode.
+#include "DemoSite.h"
+#include "catalogue/BookFlow.h"
+#include "catalogue/BookList.h"
+#include "catalogue/CataloguePage.h"
+#include "core/AppContext.h"
+#include "core/Gbk.h"
+#include "core/ProgramPaths.h"
+#include "core/SharedState.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/FetchTask.h"
+#include "fetch/LoadingPage.h"
+#include "player/MpvMediaPlayer.h"
+#include "player/PlayerPage.h"
+#include "shell/PageHost.h"
+#include "support/RecordingDesktop.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BookFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.start());
+        setProgramDir(dir.path().toStdString());
+        mpv = MpvMediaPlayer::create({ .nullAudio = true });
+        ASSERT_NE(mpv, nullptr);
+        context = std::make_unique<AppContext>(AppContext { state, host, desktop, fetchTask, *mpv });
+        state.sites.CatalogueSite = site.base();
+        state.sites.CatalogueDomain = site.catalogueDomain();
+        state.sites.MakerSiteAddress = site.makerSite();
+        state.listeningLine = ListeningLine::Telecom;
+        host.registerPage(PageId::Catalogue,
+            { [this](QWidget* parent) { return new CataloguePage(*context, parent); },
+                [this](QWidget* page) {
+                    qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(*context); });
+                },
+                false, {} });
+        host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
+        host.registerPage(
+            PageId::Player, { [this](QWidget* parent) { return new PlayerPage(*context, parent); }, {}, false, {} });
+        fetchTask.registerParser("播放器", [this] { ParseBookPage(*context); });
+        catalogue()->LoadFirstCatalogueList();
+        catalogue()->showList(0);
+        catalogue()->show();
+        site.clearLog();
+    }
+
+    void TearDown() override
+    {
+        host.hidePageWindow(PageId::Player);
+        mpv->stop();
+    }
+
+    CataloguePage* catalogue() { return qobject_cast<CataloguePage*>(host.loadPage(PageId::Catalogue)); }
+    PlayerPage* player() { return qobject_cast<PlayerPage*>(host.loadPage(PageId::Player)); }
+
+    void doubleClick(QTreeWidget* list, int row)
+    {
+        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    std::vector<std::string> targets() const
+    {
+        std::vector<std::string> result;
+        for (const auto& request : site.requests())
+            result.push_back(request.target);
+        return result;
+    }
+    int firstRequest(const std::string& prefix) const
+    {
+        const auto all = targets();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].rfind(prefix, 0) == 0)
+                return int(i);
+        return -1;
+    }
+
+    std::vector<std::string> playListAddresses()
+    {
+        std::vector<std::string> result;
+        for (int row = 0; row < player()->playList()->topLevelItemCount(); ++row)
+            result.push_back(fromGbk(player()->episodeAddress(row)).toStdString());
+        return result;
+    }
+
+    DemoSite site;
+    QTemporaryDir dir;
+    SharedState state;
+    RecordingDesktop desktop;
+    PageHost host { desktop };
+    FetchFacility facility;
+    FetchTask fetchTask { state, host, desktop, facility };
+    std::unique_ptr<MpvMediaPlayer> mpv;
+    std::unique_ptr<AppContext> context;
+};
+
+} // namespace
+
+TEST_F(BookFlow, ChoosingABookFillsThePlayerWhoseEpisodesPlayOnToTheEnd)
+{
+    const int id = DemoSite::listedIds(135, 1).front();
+    const DemoSite::Book book = DemoSite::book(id);
+    doubleClick(catalogue()->novelList(), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return host.isLoaded(PageId::Player) && player()->isVisible(); }, 15000));
+    EXPECT_FALSE(catalogue()->isVisible());
+    EXPECT_FALSE(host.page(PageId::Loading)->isVisible());
+    EXPECT_EQ(state.CurrentBook.bookPageAddress, site.base() + "/yousheng/" + std::to_string(id) + "/play_"
+            + std::to_string(id) + "_0.htm");
+    EXPECT_EQ(player()->headingLabel()->text().toStdString(), book.title + "介绍:");
+    EXPECT_FALSE(player()->findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().isNull());
+    EXPECT_TRUE(player()->introLabel()->text().contains(QString::fromStdString(book.title)));
+    const std::string key = DemoSite::randomKey(id);
+    const std::string prefix = site.base() + "/play/yousheng/geturl.asp?bookid=" + std::to_string(id) + "&filename=";
+    EXPECT_EQ(playListAddresses(),
+        (std::vector<std::string> { prefix + "第1集.mp3&rand=" + key + "&nexturl=play_" + std::to_string(id) + "_1.htm",
+            prefix + "第2集.mp3&rand=" + key + "&nexturl=play_" + std::to_string(id) + "_2.htm",
+            prefix + "第3集.mp3&rand=" + key + "&nexturl=play_" + std::to_string(id) + "_3.htm" }));
+    EXPECT_EQ(player()->currentRow(), -1); // nothing plays until an episode is chosen
+    // The cover is asked for while the book page downloads.
+    EXPECT_GE(firstRequest("/pic/" + std::to_string(id)), 0);
+    EXPECT_GE(firstRequest("/yousheng/" + std::to_string(id) + "/play_"), 0);
+
+    site.clearLog();
+    doubleClick(player()->playList(), 0);
+    const std::string media1 = "/media/" + std::to_string(id) + "/1.mp3";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstRequest(media1) >= 0; }, 15000));
+    EXPECT_EQ(firstRequest("/play/yousheng/geturl.asp?bookid=" + std::to_string(id)), 0);
+    EXPECT_GT(firstRequest("/maker/?bofangcishu"), 0);
+    EXPECT_EQ(site.requests().at(size_t(firstRequest(media1))).line, 2); // telecom plays from the second base
+
+    // Episode 2's page is asked for by the poll once episode 1 has ended; the last ends it all.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& target : targets())
+                if (target.find("nexturl=play_" + std::to_string(id) + "_2.htm") != std::string::npos)
+                    return true;
+            return false;
+        },
+        20000));
+    auto* poll = player()->findChild<QTimer*>(QStringLiteral("时钟1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.EpisodeIndex == 3 && !poll->isActive(); }, 30000));
+    EXPECT_EQ(player()->findChild<QLabel*>(QStringLiteral("透明标签4"))->text(), QStringLiteral("已停止"));
+}
+
+TEST_F(BookFlow, ARowWithoutABookPageAddressFetchesNothing)
+{
+    BookEntry entry;
+    entry.title = gbkFromUtf8("无名");
+    appendBookEntry(catalogue()->novelList(), entry);
+    const int last = catalogue()->novelList()->topLevelItemCount() - 1;
+    doubleClick(catalogue()->novelList(), last);
+    EXPECT_EQ(desktop.messages, QStringList { QStringLiteral("播放失败！地址错误") });
+    EXPECT_EQ(desktop.clickSounds(), 1);
+    EXPECT_TRUE(site.requests().empty());
+    EXPECT_TRUE(catalogue()->isVisible());
+    EXPECT_FALSE(host.isLoaded(PageId::Player));
+}
+
+TEST_F(BookFlow, AStorytellingBookPlaysFromTheFrameAddress)
+{
+    catalogue()->tabs()->setCurrentIndex(1);
+    catalogue()->showList(1);
+    const int id = 140001;
+    BookEntry entry;
+    entry.title = gbkFromUtf8("说岳全传");
+    entry.bookPageAddress = site.base() + "/pingshu/" + std::to_string(id) + "/play_" + std::to_string(id) + "_0.htm";
+    appendBookEntry(catalogue()->storyList(), entry);
+    doubleClick(catalogue()->storyList(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return host.isLoaded(PageId::Player) && player()->isVisible(); }, 15000));
+    const auto addresses = playListAddresses();
+    ASSERT_EQ(addresses.size(), 3u);
+    EXPECT_EQ(addresses[0].rfind(site.base() + "/play/pingshu/geturl.asp?flei=", 0), 0u) << addresses[0];
+    EXPECT_NE(addresses[0].find("&nexturl=/pingshu/" + std::to_string(id) + "/play_" + std::to_string(id) + "_1.htm"),
+        std::string::npos)
+        << addresses[0];
+
+    site.clearLog();
+    doubleClick(player()->playList(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstRequest("/media/" + std::to_string(id) + "/1.mp3") >= 0; }, 15000));
+}
+
+TEST_F(BookFlow, TheFavouritesFlowSelectsTheStoredEpisode)
+{
+    struct Case {
+        int book;
+        int episodeIndex;
+        int rows;
+        int selected;
+    };
+    for (const Case c : { Case { 135001, 1, 3, 1 }, Case { 129904, 40, 30, -1 }, Case { 135002, -1, 3, -1 } }) {
+        const std::string id = std::to_string(c.book);
+        state.CurrentBook.bookPageAddress = site.base() + "/yousheng/" + id + "/play_" + id + "_0.htm";
+        state.EpisodeIndex = c.episodeIndex;
+        site.clearLog();
+        OpenFavouriteBook(*context);
+        EXPECT_EQ(player()->playList()->topLevelItemCount(), c.rows) << id;
+        EXPECT_EQ(player()->currentRow(), c.selected) << id;
+        EXPECT_TRUE(player()->isVisible());
+        EXPECT_FALSE(host.page(PageId::Loading)->isVisible());
+        EXPECT_FALSE(catalogue()->isVisible());
+        EXPECT_EQ(playListAddresses().front(), site.base() + "/yousheng/play_" + id + "_1.htm");
+        EXPECT_FALSE(player()->introLabel()->text().contains(QStringLiteral("<P>")));
+        EXPECT_EQ(targets(), std::vector<std::string> { "/yousheng/" + id + "/play_" + id + "_0.htm" });
+    }
+}
