@@ -9,12 +9,10 @@
 
 #include <QLabel>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <vector>
 
 namespace {
 
@@ -108,12 +106,8 @@ void FetchTask::FetchStatusHandler(int kind)
             LoadingPage::setBarWidth(page->completionBar(), 200);
         }
         // Every name is compared, TaskName read afresh each time, as a parser may change it.
-        std::vector<std::string> names(std::begin(knownTaskNames), std::end(knownTaskNames));
-        for (const auto& registered : m_parsers) {
-            if (std::find(names.begin(), names.end(), registered.first) == names.end())
-                names.push_back(registered.first);
-        }
-        for (const std::string& name : names) {
+        // Only these five names lead to a parser, whatever else has been registered.
+        for (const char* name : knownTaskNames) {
             if (m_state.TaskName != name)
                 continue;
             if (auto parser = m_parsers.find(name); parser != m_parsers.end() && parser->second)

@@ -699,8 +699,10 @@ void DemoSite::Impl::emit(const Reply& reply, const httplib::Request& req, httpl
         }
     }
 
-    if (!reply.generator && fault.dropAfterBytes < 0 && fault.length == Fault::Length::Announced) {
-        res.set_content(reply.body.substr(from, count), reply.contentType);
+    // An empty generated body goes out here too: a content provider of length 0 would be
+    // sent without any length, and the client would wait for the connection to close.
+    if ((!reply.generator || count == 0) && fault.dropAfterBytes < 0 && fault.length == Fault::Length::Announced) {
+        res.set_content(reply.generator ? std::string() : reply.body.substr(from, count), reply.contentType);
         return;
     }
 
