@@ -142,8 +142,8 @@ void SearchPage::buildHotSearches()
 
     for (int i = 0; i < 5; ++i) {
         const HotSearch& hot = hotSearches[i];
-        const QString text = *hot.text ? QString::fromUtf8(hot.text)
-                                       : m_context.state.sites.text(QStringLiteral("HotSearchNarrator"));
+        const QString text
+            = *hot.text ? QString::fromUtf8(hot.text) : m_context.state.sites.text(QStringLiteral("HotSearchNarrator"));
         auto* label = new QLabel(text, this);
         label->setObjectName(QStringLiteral("透明标签%1").arg(i + 2));
         label->setGeometry(hot.left, 272, hot.width, 16);

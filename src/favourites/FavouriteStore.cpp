@@ -45,9 +45,8 @@ std::string favouriteRecord(const Favourite& favourite)
     // The newest record opens the INI value, whose leading blanks the reader drops.
     std::string name = storableText(favourite.name);
     name.erase(0, name.find_first_not_of(" \t"));
-    return name + "|" + storableText(favourite.position) + "|"
-        + storableText(favourite.remark) + "|" + storableAddress(favourite.bookPageAddress) + "|"
-        + storableAddress(favourite.coverAddress);
+    return name + "|" + storableText(favourite.position) + "|" + storableText(favourite.remark) + "|"
+        + storableAddress(favourite.bookPageAddress) + "|" + storableAddress(favourite.coverAddress);
 }
 
 std::vector<Favourite> favouritesFromValue(std::string_view value)

@@ -85,8 +85,8 @@ void FavouritesPage::buildHeader()
     auto* header = new QLabel(this);
     header->setObjectName(QStringLiteral("图片框1"));
     header->setGeometry(0, 0, 678, 26);
-    header->setStyleSheet(QStringLiteral(
-        "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f6fb3, stop:1 #161a20);"));
+    header->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f6fb3, stop:1 #161a20);"));
     auto* history = new QLabel(QStringLiteral("收藏历史"), header);
     history->setObjectName(QStringLiteral("透明标签1"));
     history->setGeometry(14, 5, 60, 16);
@@ -124,7 +124,8 @@ void FavouritesPage::buildFavouritesTab(QWidget* tab, int tabBarHeight)
         const char* name;
         const char* text;
         int left;
-    } unfinished[] = { { "按钮1", "全选", 13 }, { "按钮2", "删除", 88 }, { "按钮3", "修改", 165 }, { "按钮4", "添加", 246 } };
+    } unfinished[]
+        = { { "按钮1", "全选", 13 }, { "按钮2", "删除", 88 }, { "按钮3", "修改", 165 }, { "按钮4", "添加", 246 } };
     for (const auto& button : unfinished)
         makeButton(tab, button.name, button.text, QRect(button.left, top, 64, 22))->setEnabled(false);
 
@@ -179,7 +180,7 @@ void FavouritesPage::Open()
     OpenFavouriteBook(m_context);
 
     navigation.showPageWindow(PageId::Player);
-    for (PageId page : { PageId::About, PageId::Favourites, PageId::Settings, PageId::Search, PageId::AppCentre,
-             PageId::Radio })
+    for (PageId page :
+        { PageId::About, PageId::Favourites, PageId::Settings, PageId::Search, PageId::AppCentre, PageId::Radio })
         navigation.hidePageWindow(page);
 }

@@ -48,8 +48,8 @@ TEST(SearchKeyword, EncodesEveryByteButUnreservedAscii)
 
 TEST(SearchKeyword, AddressCarriesKindAndEncodedKeyword)
 {
-    EXPECT_EQ(searchAddress(Site, "2", gbkFromUtf8("相声")),
-        Site + "/search1.asp?mainlei=2&lei=0&keyword=%CF%E0%C9%F9");
+    EXPECT_EQ(
+        searchAddress(Site, "2", gbkFromUtf8("相声")), Site + "/search1.asp?mainlei=2&lei=0&keyword=%CF%E0%C9%F9");
     EXPECT_EQ(searchAddress(Site, "0", "a b"), Site + "/search1.asp?mainlei=0&lei=0&keyword=a%20b");
 }
 

@@ -1,8 +1,8 @@
 // The favourites store on a real config.ini in a folder of its own.
+#include "favourites/FavouriteStore.h"
 #include "core/Gbk.h"
 #include "core/IniFile.h"
 #include "core/ProgramPaths.h"
-#include "favourites/FavouriteStore.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ protected:
 
 Favourite book(const char* name, const char* position, const char* remark, int id)
 {
-    const std::string page = "http://127.0.0.1:8765/yousheng/" + std::to_string(id) + "/play_" + std::to_string(id)
-        + "_0.htm";
+    const std::string page
+        = "http://127.0.0.1:8765/yousheng/" + std::to_string(id) + "/play_" + std::to_string(id) + "_0.htm";
     return { g(name), position, g(remark), page, "http://127.0.0.1:8765/pic/" + std::to_string(id) + ".gif" };
 }
 
