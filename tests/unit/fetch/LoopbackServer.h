@@ -57,6 +57,9 @@ public:
         // Bound and listening from here on: connections wait in the backlog until the loop runs.
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // A stop() that comes before the loop runs is lost, and the loop would then never end.
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~LoopbackServer()
