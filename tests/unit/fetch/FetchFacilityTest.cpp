@@ -262,7 +262,8 @@ TEST_P(FetchFacilityErrors, AnErrorAnswerIsLoggedAndRetried)
 
 INSTANTIATE_TEST_SUITE_P(Statuses, FetchFacilityErrors,
     ::testing::Values(ErrorCase { 400, "出现错误" }, ErrorCase { 403, "出现错误" }, ErrorCase { 404, "出现错误" },
-        ErrorCase { 500, "暂时不支持的返回, 返回号[500]" }, ErrorCase { 304, "暂时不支持的返回, 返回号[304]" }));
+        ErrorCase { 500, "暂时不支持的返回, 返回号[500]" }, ErrorCase { 304, "暂时不支持的返回, 返回号[304]" }),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return "Status" + std::to_string(info.param.status); });
 
 TEST_F(FetchFacilityTest, FollowsARedirect)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct AddressCase {
@@ -38,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, PageFetchAddress,
         // Raw GBK bytes in the path are kept as they are.
         AddressCase { "http://h.cn/\xcb\xd1\xcb\xf7?k=\xc6\xc0\xca\xe9", "h.cn", 80, "/\xcb\xd1\xcb\xf7?k=\xc6\xc0\xca\xe9" },
         // The port text is read as a number: what follows its digits is ignored.
-        AddressCase { "http://h.cn:81x/p", "h.cn", 81, "/p" }));
+        AddressCase { "http://h.cn:81x/p", "h.cn", 81, "/p" }),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

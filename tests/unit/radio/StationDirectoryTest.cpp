@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StationTableParse,
         TableCase { "a bar byte inside a double-byte character", "羅東廣播電台-宜蘭|http://127.0.0.1/h\r\n",
             { { "羅東廣播電台-宜蘭", "http://127.0.0.1/h" } } },
         TableCase { "a second bar ends the address", "双竖线|http://127.0.0.1/i|备用\r\n",
-            { { "双竖线", "http://127.0.0.1/i" } } }));
+            { { "双竖线", "http://127.0.0.1/i" } } }),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
