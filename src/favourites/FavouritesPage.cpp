@@ -34,6 +34,7 @@ const char* const pageStyle = R"(
     border: 1px solid #3c4653; outline: none;
 }
 #FavouritesPage QTreeWidget::item:selected { background: #2d5f94; color: #ffffff; }
+#FavouritesPage QHeaderView { background: #2a313b; }
 #FavouritesPage QHeaderView::section {
     background: #2a313b; color: #e4e8ee; border: none; border-right: 1px solid #3c4653; padding-left: 3px;
 }
@@ -90,10 +91,12 @@ void FavouritesPage::buildHeader()
     auto* history = new QLabel(QStringLiteral("收藏历史"), header);
     history->setObjectName(QStringLiteral("透明标签1"));
     history->setGeometry(14, 5, 60, 16);
-    history->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    // The header's own background would otherwise be painted again behind each label.
+    history->setStyleSheet(QStringLiteral("color: white; font-weight: bold; background: transparent;"));
     auto* add = new QLabel(QStringLiteral("添加收藏"), header);
     add->setObjectName(QStringLiteral("透明标签2"));
     add->setGeometry(86, 5, 60, 16);
+    add->setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
 void FavouritesPage::buildFavouritesTab(QWidget* tab, int tabBarHeight)
