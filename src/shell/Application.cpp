@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "appcentre/AppCentrePage.h"
 #include "batchdownload/DownloadPage.h"
 #include "catalogue/BookFlow.h"
 #include "catalogue/CataloguePage.h"
@@ -14,14 +15,21 @@
 #include "player/PlayerResources.h"
 #include "radio/RadioPage.h"
 #include "radio/StationTables.h"
+#include "shell/AboutPage.h"
+#include "shell/GlobalHotkeys.h"
+#include "shell/HotkeyTable.h"
 #include "shell/LineDialog.h"
 #include "shell/ListeningLineStore.h"
 #include "shell/MainWindow.h"
-#include "shell/PlaceholderPage.h"
+#include "shell/ProgramPalette.h"
 #include "shell/SettingsPage.h"
+#include "shell/SplashPage.h"
+#include "shell/StateProbe.h"
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QSystemTrayIcon>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +43,7 @@ Application::Application()
 
 Application::Application(const Options& options)
     : m_options(options)
+    , m_desktop(options.desktop ? *options.desktop : m_qtDesktop)
     , m_host(m_desktop)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
     , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player }
@@ -92,18 +101,14 @@ void Application::registerPages()
     m_host.registerPage(PageId::Settings,
         { [this](QWidget* parent) { return new SettingsPage(m_state, m_desktop, parent); }, {}, true, narrow });
 
-    // Pages whose own controls come later keep their designed place and visibility.
-    auto placeholder = [](const char* name, const char* heading, QRect geometry) {
-        return [=](QWidget* parent) {
-            return new PlaceholderPage(QString::fromUtf8(name), QString::fromUtf8(heading), geometry, parent);
-        };
-    };
     m_host.registerPage(
-        PageId::Splash, { placeholder("SplashPage", "松涛有声 没有你不行 loading...", wide), {}, true, wide });
-    m_host.registerPage(PageId::About, { placeholder("AboutPage", "关于松涛有声", wide), {}, true, wide });
+        PageId::Splash, { [this](QWidget* parent) { return new SplashPage(m_context, parent); }, {}, true, wide });
+    m_host.registerPage(PageId::About,
+        { [this](QWidget* parent) { return new AboutPage(m_state.sites, m_host, parent); }, {}, true, wide });
     m_host.registerPage(
         PageId::Search, { [this](QWidget* parent) { return new SearchPage(m_context, parent); }, {}, true, wide });
-    m_host.registerPage(PageId::AppCentre, { placeholder("AppCentrePage", "应用列表", narrow), {}, true, narrow });
+    m_host.registerPage(PageId::AppCentre,
+        { [this](QWidget* parent) { return new AppCentrePage(m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Favourites,
         { [this](QWidget* parent) { return new FavouritesPage(m_context, parent); }, {}, true, narrow });
 }
@@ -157,15 +162,17 @@ bool Application::start()
 
     m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, m_player);
     m_host.setMainWindow(m_mainWindow.get());
-    m_desktop.setDialogParent(m_mainWindow.get());
+    m_qtDesktop.setDialogParent(m_mainWindow.get());
     m_mainWindow->startNewsStrip();
     m_mainWindow->cutOutline();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(programPalette());
 
     if (!createMediaPlayer()) {
         m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
         return false;
     }
+    RegisterHotkeys();
 
     const std::string stored = readStoredLine();
     m_mainWindow->refreshClock();
@@ -178,11 +185,43 @@ bool Application::start()
 
     CataloguePage* catalogue = cataloguePage();
     catalogue->LoadFirstCatalogueList();
-    // Until the splash exists, start-up ends on the novel list.
-    catalogue->showList(0);
-    catalogue->show();
+    // The splash hands over to the app centre when its bar is full.
+    m_host.loadPage(PageId::Splash);
     m_mainWindow->show();
+    m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
     return true;
+}
+
+void Application::RegisterHotkeys()
+{
+    m_hotkeys = GlobalHotkeys::create();
+    // A key another program owns is refused and skipped; the numbers never shift.
+    for (const HotkeyRow& row : hotkeyTable())
+        m_hotkeys->registerKey(row.number, row.modifier, row.virtualKey);
+    QObject::connect(m_hotkeys.get(), &GlobalHotkeys::hotkeyPressed, m_mainWindow.get(),
+        [this](int number) { m_mainWindow->hotkeyArrived(number); });
+}
+
+QString Application::describeState() const
+{
+    QStringList pages;
+    for (PageId id :
+        { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading, PageId::Download,
+            PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites }) {
+        if (QWidget* page = m_host.page(id); page && page->isVisibleTo(m_mainWindow.get()))
+            pages << page->objectName();
+    }
+    QString list = QStringLiteral("none");
+    if (auto* catalogue = qobject_cast<CataloguePage*>(m_host.page(PageId::Catalogue)))
+        list = catalogue->storyList()->isVisibleTo(catalogue) ? QStringLiteral("story") : QStringLiteral("novels");
+    const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
+    return QStringLiteral("main=%1 tray=%2 pages=%3 list=%4 playstate=%5 mute=%6")
+        .arg(int(m_mainWindow->isVisible()))
+        .arg(int(tray && tray->isVisible()))
+        .arg(pages.join(QLatin1Char(',')))
+        .arg(list)
+        .arg(m_player.PlayState())
+        .arg(int(m_player.mute()));
 }
 
 void Application::QuitProgram()

@@ -15,13 +15,17 @@
 #include <memory>
 
 class CataloguePage;
+class GlobalHotkeys;
 class MainWindow;
+class StateProbe;
 
 class Application {
 public:
     struct Options {
         // Tests play into a null audio output.
         bool nullAudio = false;
+        // Tests put a recorder in place of the program's desktop edge.
+        Desktop* desktop = nullptr;
     };
 
     Application();
@@ -45,11 +49,15 @@ private:
     void registerPages();
     void registerParsers();
     bool createMediaPlayer();
+    void RegisterHotkeys();
+    // One line of what the user would see, for the end-to-end tests' state probe.
+    [[nodiscard]] QString describeState() const;
     void openLineDialog();
 
     Options m_options;
     SharedState m_state;
-    QtDesktop m_desktop;
+    QtDesktop m_qtDesktop;
+    Desktop& m_desktop;
     FetchFacility m_facility;
     MediaPlayerHolder m_player;
     PageHost m_host;
@@ -57,5 +65,7 @@ private:
     AppContext m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<GlobalHotkeys> m_hotkeys;
+    std::unique_ptr<StateProbe> m_probe;
     bool m_released = false;
 };

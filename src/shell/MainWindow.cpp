@@ -8,6 +8,7 @@
 #include "player/MediaPlayer.h"
 #include "shell/ClockText.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
@@ -130,8 +131,8 @@ void MainWindow::buildControls()
     m_versionLabel = makeLabel(this, "透明标签2", QRect(623, 450, 81, 16), QStringLiteral("松涛有声V2.5"));
     m_versionLabel->setCursor(Qt::PointingHandCursor);
     m_versionLabel->installEventFilter(this);
-    m_groupLabel = makeLabel(this, "透明标签3", QRect(48, 448, 112, 16),
-        m_state.sites.text(QStringLiteral("DiscussionGroup")));
+    m_groupLabel
+        = makeLabel(this, "透明标签3", QRect(48, 448, 112, 16), m_state.sites.text(QStringLiteral("DiscussionGroup")));
 
     static constexpr std::array<int, 5> left { 428, 389, 348, 307, 264 }; // 图形按钮1 .. 图形按钮5
     for (int i = 0; i < 5; ++i) {
@@ -141,6 +142,7 @@ void MainWindow::buildControls()
         button->setIcon(pictureButtonIcon(i + 1));
         button->setIconSize(QSize(32, 32));
         button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::NoFocus);
         button->hide();
         m_pictureButtons[i] = button;
     }
@@ -152,9 +154,11 @@ void MainWindow::buildControls()
     connect(m_pictureButtons[0], &QPushButton::clicked, this, &MainWindow::closeButton);
     connect(m_pictureButtons[1], &QPushButton::clicked, this, [this] { m_navigation.ShowPage(PageTarget::Player); });
     connect(m_pictureButtons[2], &QPushButton::clicked, this, [this] { hide(); });
-    connect(m_pictureButtons[3], &QPushButton::clicked, this,
-        [this] { m_navigation.ShowPage(PageTarget::AppCentre); });
+    connect(m_pictureButtons[3], &QPushButton::clicked, this, [this] { m_navigation.ShowPage(PageTarget::AppCentre); });
     connect(m_pictureButtons[4], &QPushButton::clicked, this, [this] { m_navigation.ShowPage(PageTarget::About); });
+
+    m_trayClick.setSingleShot(true);
+    connect(&m_trayClick, &QTimer::timeout, this, [this] { m_functionMenu->popup(m_trayClickPosition); });
 
     m_clock.setObjectName(QStringLiteral("时钟1"));
     connect(&m_clock, &QTimer::timeout, this, &MainWindow::refreshClock);
@@ -164,6 +168,10 @@ void MainWindow::buildFunctionMenu()
 {
     m_functionMenu = new QMenu(QStringLiteral("功能菜单"), this);
     m_functionMenu->setObjectName(QStringLiteral("功能菜单"));
+    m_functionMenu->setStyleSheet(QStringLiteral(
+        "QMenu { background: #161a20; color: #e8e8e8; border: 1px solid #3a4250; padding: 4px 0; }"
+        " QMenu::item { padding: 4px 28px 4px 20px; } QMenu::item:selected { background: #2f6fb3; color: white; }"
+        " QMenu::separator { height: 1px; background: #2c323c; margin: 4px 10px; }"));
     m_functionMenu->addAction(QStringLiteral("显示主界面"), this, &MainWindow::showMainWindow);
     const std::pair<const char*, PageTarget> pages[] = {
         { "应用中心", PageTarget::AppCentre },
@@ -179,7 +187,8 @@ void MainWindow::buildFunctionMenu()
         m_functionMenu->addAction(QString::fromUtf8(text), this, [this, page] { m_navigation.ShowPage(page); });
     }
     m_functionMenu->addSeparator();
-    m_functionMenu->addAction(QStringLiteral("系统设置"), this, [this] { m_navigation.ShowPage(PageTarget::Settings); });
+    m_functionMenu->addAction(
+        QStringLiteral("系统设置"), this, [this] { m_navigation.ShowPage(PageTarget::Settings); });
     m_functionMenu->addAction(QStringLiteral("退出系统"), this, [this] { m_navigation.QuitProgram(); });
 }
 
@@ -202,12 +211,30 @@ void MainWindow::putUpTrayIcon()
     m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/pictures/tray.png")), this);
     m_tray->setObjectName(QStringLiteral("trayIcon"));
     m_tray->setToolTip(Title);
-    // A left-button release or the right button opens the menu; a double click opens nothing.
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-            m_functionMenu->popup(QCursor::pos());
-    });
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+        [this](QSystemTrayIcon::ActivationReason reason) { handleTrayActivation(reason); });
     m_tray->show();
+}
+
+void MainWindow::handleTrayActivation(int reason)
+{
+    // A left click or the right button opens the menu where the mouse is; a double
+    // click opens nothing, so the left click waits until it cannot become one.
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        m_trayClickPosition = QCursor::pos();
+        m_trayClick.start(QApplication::doubleClickInterval());
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        m_trayClick.stop();
+        break;
+    case QSystemTrayIcon::Context:
+        m_trayClick.stop();
+        m_functionMenu->popup(QCursor::pos());
+        break;
+    default:
+        break;
+    }
 }
 
 void MainWindow::removeTrayIcon()
@@ -239,6 +266,56 @@ void MainWindow::toggleMainWindow()
         hide();
     else
         showMainWindow();
+}
+
+void MainWindow::hotkeyArrived(int number)
+{
+    switch (number) {
+    case 33001:
+        showMainWindow();
+        break;
+    case 33002:
+        m_navigation.ShowPage(PageTarget::AppCentre);
+        break;
+    case 33003:
+        m_navigation.ShowPage(PageTarget::CatalogueNovels);
+        break;
+    case 33004:
+        m_navigation.ShowPage(PageTarget::Radio);
+        break;
+    case 33005:
+        m_navigation.ShowPage(PageTarget::CatalogueStorytelling);
+        break;
+    case 33006:
+        m_navigation.ShowPage(PageTarget::Favourites);
+        break;
+    case 33007:
+        m_navigation.ShowPage(PageTarget::Search);
+        break;
+    case 33008:
+        m_navigation.ShowPage(PageTarget::Player);
+        break;
+    case 33009:
+        m_navigation.ShowPage(PageTarget::Settings);
+        break;
+    case 33010:
+        m_navigation.QuitProgram();
+        break;
+    case 33011:
+        toggleMainWindow();
+        break;
+    case 33012:
+        if (m_player.PlayState() == MediaPlayer::PlayStatePlaying)
+            m_player.pause();
+        else
+            m_player.play();
+        break;
+    case 33013:
+        m_player.setMute(!m_player.mute());
+        break;
+    default:
+        break;
+    }
 }
 
 void MainWindow::closeButton()

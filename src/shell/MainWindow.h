@@ -36,14 +36,13 @@ public:
     // Restores a minimised window and shows it on top without activating it.
     void showMainWindow();
     void toggleMainWindow();
+    // The receiver label's handler: runs the action of a hotkey number; numbers
+    // outside the table do nothing.
+    void hotkeyArrived(int number);
 
     [[nodiscard]] QMenu* functionMenu() const { return m_functionMenu; }
     [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
     [[nodiscard]] QLabel* hotkeyReceiver() const { return m_hotkeyLabel; }
-
-signals:
-    // A hotkey number arrived at the hidden receiver label.
-    void hotkeyPressed(int number);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +55,7 @@ private:
     void buildControls();
     void buildFunctionMenu();
     void closeButton();
+    void handleTrayActivation(int reason);
 
     SharedState& m_state;
     Desktop& m_desktop;
@@ -73,5 +73,8 @@ private:
     QTimer m_clock;
     QMenu* m_functionMenu = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
+    // A single left click opens the menu only once it cannot become a double click.
+    QTimer m_trayClick;
+    QPoint m_trayClickPosition;
     QPoint m_dragOffset;
 };

@@ -74,8 +74,12 @@ TEST_F(Startup, MainWindowShowsTitleClockButtonsAndTheFilledNovelList)
     // With "t5" stored no dialog was asked and the line is netcom.
     EXPECT_EQ(app.state().listeningLine, ListeningLine::Netcom);
 
+    // Start-up ends on the splash; the catalogue is loaded hidden with its first list filled.
+    QWidget* splash = app.pageHost().page(PageId::Splash);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
     CataloguePage* catalogue = app.cataloguePage();
-    ASSERT_TRUE(catalogue->isVisible());
+    EXPECT_FALSE(catalogue->isVisible());
     QTreeWidget* novels = catalogue->novelList();
     const std::vector<int> ids = DemoSite::listedIds(135, 1);
     ASSERT_EQ(novels->topLevelItemCount(), static_cast<int>(ids.size()));

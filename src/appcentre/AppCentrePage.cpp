@@ -1,0 +1,166 @@
+#include "appcentre/AppCentrePage.h"
+
+#include "catalogue/SearchPage.h"
+#include "core/AppContext.h"
+#include "core/Desktop.h"
+#include "core/Gbk.h"
+#include "core/Navigation.h"
+#include "core/SharedState.h"
+#include "fetch/BrowserBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTextBrowser>
+
+#include <mutex>
+
+namespace {
+
+constexpr int PictureSize = 92;
+
+// Search kind boxes on the search page, in their order there.
+constexpr int KindNovels = 1;
+constexpr int KindNurseryRhymes = 5;
+constexpr int KindHumanities = 6;
+constexpr int KindJokes = 7;
+
+} // namespace
+
+void initAppCentreResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(appcentre); });
+}
+
+AppCentrePage::AppCentrePage(AppContext& context, QWidget* mainWindow)
+    : QWidget(nullptr)
+    , m_context(context)
+{
+    initAppCentreResources();
+    m_sidePanel.load(QStringLiteral(":/appcentre/side.png"));
+    setObjectName(QStringLiteral("AppCentrePage"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral(
+        "AppCentrePage { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #161b22, stop:1 #0d1014); }"
+        " QLabel#透明标签1 { color: #ffffff; font-size: 15px; font-weight: bold; background: transparent; }"
+        " QPushButton[picture=\"true\"] { border: 0; padding: 0; background: transparent; }"
+        " QPushButton[picture=\"true\"]:hover { background: rgba(79, 174, 245, 40); border-radius: 16px; }"
+        " QPushButton#超级按钮1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #34404f, stop:1 #222a34);"
+        " color: #ffffff; border: 1px solid #4a5666; border-radius: 10px; font-size: 12px; font-weight: bold; }"
+        " QPushButton#超级按钮1:hover { background: #2f6fb3; border-color: #4faef5; }"));
+
+    switchOffThemedStyle();
+    startVisitReport();
+
+    auto* caption = new QLabel(QStringLiteral("应用列表"), this);
+    caption->setObjectName(QStringLiteral("透明标签1"));
+    caption->setGeometry(12, 3, 120, 28);
+    caption->setTextFormat(Qt::PlainText);
+    buildButtons();
+
+    setParent(mainWindow);
+    setGeometry(34, 50, 678, 388);
+}
+
+AppCentrePage::~AppCentrePage()
+{
+    if (m_visitReport.joinable())
+        m_visitReport.join();
+}
+
+void AppCentrePage::switchOffThemedStyle()
+{
+    // Start-up draws standard controls themed; from the app centre on every window
+    // has the plain look.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+}
+
+void AppCentrePage::startVisitReport()
+{
+    // The hidden browser box lies outside the page's visible area.
+    m_visitView = new QTextBrowser(this);
+    m_visitView->setObjectName(QStringLiteral("超文本浏览框1"));
+    m_visitView->setGeometry(-168, 624, 104, 208);
+    m_visitView->setOpenLinks(false);
+    m_visitBox = new BrowserBox(this);
+    connect(m_visitBox, &BrowserBox::documentLoaded, this,
+        [this] { m_visitView->setPlainText(fromGbk(m_visitBox->documentText())); });
+
+    // The page is created once per run, so the visit is reported once per run.
+    const std::string address = m_context.state.sites.MakerSiteAddress + "/?kvpa";
+    m_visitReport = std::thread([box = m_visitBox, address] { box->navigate(address); });
+}
+
+QPushButton* AppCentrePage::addPictureButton(int number, const QPoint& place)
+{
+    auto* button = new QPushButton(this);
+    button->setObjectName(QStringLiteral("图形按钮%1").arg(number));
+    button->setProperty("picture", true);
+    button->setGeometry(place.x(), place.y(), PictureSize, PictureSize);
+    button->setIcon(QIcon(QStringLiteral(":/appcentre/button%1.png").arg(number)));
+    button->setIconSize(QSize(PictureSize, PictureSize));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void AppCentrePage::buildButtons()
+{
+    Navigation& navigation = m_context.navigation;
+    const auto onClick
+        = [this](QPushButton* button, auto action) { connect(button, &QPushButton::clicked, this, action); };
+
+    onClick(addPictureButton(1, { 177, 55 }), [&navigation] { navigation.ShowPage(PageTarget::CatalogueNovels); });
+    onClick(addPictureButton(10, { 279, 55 }), [&navigation] { navigation.ShowPage(PageTarget::Radio); });
+    onClick(
+        addPictureButton(2, { 379, 55 }), [&navigation] { navigation.ShowPage(PageTarget::CatalogueStorytelling); });
+
+    auto* download = new QPushButton(QStringLiteral("打包下载"), this);
+    download->setObjectName(QStringLiteral("超级按钮1"));
+    download->setGeometry(493, 68, 60, 60);
+    download->setCursor(Qt::PointingHandCursor);
+    download->setFocusPolicy(Qt::NoFocus);
+    onClick(download, [&navigation] { navigation.ShowPage(PageTarget::Download); });
+
+    onClick(addPictureButton(5, { 573, 55 }), [this] { showSearchWithKind(KindNurseryRhymes); });
+    onClick(addPictureButton(6, { 178, 159 }), [this] { showSearchWithKind(KindHumanities); });
+    onClick(addPictureButton(7, { 278, 159 }), [this] { showSearchWithKind(KindJokes); });
+    onClick(addPictureButton(3, { 379, 159 }),
+        [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToCrosstalkSearch); });
+    // 图形按钮8 and 图形按钮11 are places kept for coming tools: they do nothing.
+    addPictureButton(8, { 475, 158 });
+    onClick(addPictureButton(9, { 574, 159 }), [this] { openMakerPage("/music.htm"); });
+    addPictureButton(11, { 177, 258 });
+    onClick(addPictureButton(12, { 278, 258 }), [this] { openMakerPage("/tv.htm"); });
+    onClick(addPictureButton(13, { 379, 258 }),
+        [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToFavourites); });
+    onClick(addPictureButton(14, { 480, 258 }),
+        [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToSettings); });
+    onClick(addPictureButton(15, { 577, 258 }), [this] { showSearchWithKind(KindNovels); });
+}
+
+void AppCentrePage::showSearchWithKind(int kindBox)
+{
+    m_context.navigation.ShowPage(PageTarget::Search);
+    if (auto* search = qobject_cast<SearchPage*>(m_context.navigation.loadPage(PageId::Search)))
+        search->clickKindBox(kindBox);
+}
+
+void AppCentrePage::openMakerPage(const char* path)
+{
+    // Handed over without waiting and without looking at the result.
+    m_context.desktop.openInBrowser(m_context.state.sites.MakerSiteAddress + path);
+}
+
+void AppCentrePage::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The left column beside the grid: the emblem and the hotkeys.
+    QPainter painter(this);
+    painter.drawPixmap(14, 55, m_sidePanel);
+}
+
+QPushButton* AppCentrePage::button(const QString& name) const { return findChild<QPushButton*>(name); }
