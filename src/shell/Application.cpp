@@ -27,6 +27,7 @@
 #include "shell/StateProbe.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
@@ -215,9 +216,10 @@ QString Application::describeState() const
     if (auto* catalogue = qobject_cast<CataloguePage*>(m_host.page(PageId::Catalogue)))
         list = catalogue->storyList()->isVisibleTo(catalogue) ? QStringLiteral("story") : QStringLiteral("novels");
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
-    return QStringLiteral("main=%1 tray=%2 pages=%3 list=%4 playstate=%5 mute=%6")
+    return QStringLiteral("main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7")
         .arg(int(m_mainWindow->isVisible()))
         .arg(int(tray && tray->isVisible()))
+        .arg(int(m_mainWindow->functionMenu()->isVisible()))
         .arg(pages.join(QLatin1Char(',')))
         .arg(list)
         .arg(m_player.PlayState())

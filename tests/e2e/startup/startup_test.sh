@@ -55,7 +55,7 @@ window_count() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
 has_window() { [ "$(window_count "$1")" -ge 1 ]; }
 logged() { curl -s "$base/__log" | grep -q "$1"; }
 
-# 1. A stored netcom line: no dialog, the main window with the first novel list.
+# 1. A stored netcom line: no dialog, the main window, the first novel list fetched.
 folder="$work/one"
 install_copy "$folder"
 store_line "$folder" t5
@@ -69,6 +69,9 @@ check "first novel list requested" wait_for 10 logged "GET /yousheng/lei_135_1.h
 check "news strip requested" wait_for 10 logged "GET /maker/new.htm"
 sleep 1
 import -window root "$output/startup.png" 2>/dev/null
+# Start-up ends on the splash, which hands over to the app centre; the app centre
+# reports the run's visit once.
+check "the app centre follows the splash" wait_for 20 logged "GET /maker/?kvpa"
 
 # 2. A second copy in the same folder ends at once with status 0 and shows nothing.
 timeout 20 "$folder/songtao" >/dev/null 2>&1
