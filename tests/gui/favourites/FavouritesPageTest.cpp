@@ -266,3 +266,20 @@ TEST_F(Favourites, PageShowsItsTabsListAndButtons)
     EXPECT_EQ(page()->playButton()->text(), QStringLiteral("播放"));
     EXPECT_EQ(list()->topLevelItemCount(), 0) << "empty before the first load";
 }
+
+TEST_F(Favourites, AnOpenedFavouriteKeepsTheTitleOfTheLastListedBookForTheNextSave)
+{
+    ASSERT_TRUE(saveFavourite({ g("荒村夜雨"), "0", "", bookPage(135001), cover(135001) }));
+    page()->Load();
+    state.CurrentBook.title = g("目录里的书");
+    list()->setCurrentItem(list()->topLevelItem(0));
+    QTest::mouseClick(page()->playButton(), Qt::LeftButton);
+    ASSERT_EQ(player()->currentRow(), 0);
+
+    chooseFromPlayerMenu("收藏小说");
+    const auto favourites = favouritesFromValue(readFavouritesValue());
+    ASSERT_EQ(favourites.size(), 2u);
+    EXPECT_EQ(favourites[0].name, g("目录里的书"));
+    EXPECT_EQ(favourites[0].position, "0");
+    EXPECT_EQ(favourites[0].bookPageAddress, bookPage(135001));
+}
