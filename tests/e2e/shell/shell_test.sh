@@ -141,6 +141,14 @@ press ctrl+F4
 check "Ctrl+F4 shows the radio page" wait_state "pages=RadioPage "
 check "the focus stayed with the other program" focus_holder
 
+# NumLock and CapsLock on do not stop a hotkey.
+xdotool key Num_Lock Caps_Lock
+press ctrl+F3
+check "Ctrl+F3 works with NumLock and CapsLock on" wait_state "pages=CataloguePage list=novels"
+xdotool key Num_Lock Caps_Lock
+press ctrl+F4
+check "Ctrl+F4 works with the locks off again" wait_state "pages=RadioPage "
+
 press alt+a
 check "Alt+A hides the main window" wait_state "main=0 tray=1"
 check "no main window on the screen" wait_for 5 not main_window_shown
