@@ -1,0 +1,185 @@
+// Category click to list filled: the time from a click on a category button of the
+// CataloguePage (the loading page shown, the page fetched by the background fetch into
+// the page file, read back and parsed) until its list holds the page's books, beside a
+// plain libcurl GET of the same page into memory. Both against the site stand-in on
+// 127.0.0.1, each on a fresh connection, alternating which goes first; the figures are
+// the medians over the runs.
+//
+//     build/bin/category_click_bench [--runs N]   (25 runs unless told)
+
+#include "DemoSite.h"
+#include "catalogue/CataloguePage.h"
+#include "core/AppContext.h"
+#include "core/Desktop.h"
+#include "core/ProgramPaths.h"
+#include "core/SharedState.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/FetchTask.h"
+#include "fetch/LoadingPage.h"
+#include "shell/MediaPlayerHolder.h"
+#include "shell/PageHost.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class QuietDesktop : public Desktop {
+public:
+    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void openInBrowser(const std::string&) override { }
+    QString askSaveFile(const QString&, const QString&) override { return {}; }
+    void playSound(Sound) override { }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// The rival: one GET on a new handle and a new connection, the body kept in memory.
+double curlMs(const std::string& address, size_t& bytes)
+{
+    std::string body;
+    const auto start = std::chrono::steady_clock::now();
+    CURL* handle = curl_easy_init();
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    const CURLcode result = curl_easy_perform(handle);
+    curl_easy_cleanup(handle);
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    bytes = body.size();
+    return result == CURLE_OK ? elapsed : -1;
+}
+
+struct Program {
+    explicit Program(DemoSite& site)
+    {
+        state.sites.CatalogueSite = site.base();
+        state.sites.MakerSiteAddress = site.makerSite();
+        host.registerPage(PageId::Catalogue,
+            { [this](QWidget* parent) { return new CataloguePage(context, parent); }, {}, false, {} });
+        host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
+        fetchTask.registerParser("取列表", [this] {
+            page()->ParseCatalogueList();
+            if (onListed)
+                onListed();
+        });
+        page()->show();
+    }
+
+    CataloguePage* page() { return qobject_cast<CataloguePage*>(host.loadPage(PageId::Catalogue)); }
+
+    // From the press on the category button until the parser has filled the list.
+    double clickMs(const char* button)
+    {
+        QPushButton* category = page()->findChild<QPushButton*>(QString::fromUtf8(button));
+        QEventLoop loop;
+        QElapsedTimer clock;
+        double elapsed = -1;
+        onListed = [&] {
+            elapsed = double(clock.nsecsElapsed()) / 1e6;
+            loop.quit();
+        };
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        clock.start();
+        QTest::mouseClick(category, Qt::LeftButton);
+        if (elapsed < 0)
+            loop.exec();
+        onListed = nullptr;
+        return page()->novelList()->topLevelItemCount() > 0 ? elapsed : -1;
+    }
+
+    SharedState state;
+    QuietDesktop desktop;
+    PageHost host { desktop };
+    FetchFacility facility;
+    FetchTask fetchTask { state, host, desktop, facility };
+    MediaPlayerHolder player;
+    AppContext context { state, host, desktop, fetchTask, player };
+    std::function<void()> onListed;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    int runs = 25;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+
+    QTemporaryDir dir;
+    setProgramDir(dir.path().toStdString());
+    DemoSite site;
+    if (!site.start()) {
+        std::fprintf(stderr, "the site stand-in did not start\n");
+        return 1;
+    }
+    Program program(site);
+    // The first novel category; one warm-up of each, not counted.
+    const char* button = "超级按钮1";
+    if (program.clickMs(button) < 0) {
+        std::fprintf(stderr, "the list was not filled\n");
+        return 1;
+    }
+    const std::string address = program.state.FetchAddress;
+    size_t bytes = 0;
+    curlMs(address, bytes);
+    std::printf(
+        "page: %s, %zu bytes, %d books\n", address.c_str(), bytes, program.page()->novelList()->topLevelItemCount());
+
+    std::vector<double> ours, theirs;
+    for (int run = 0; run < runs; ++run) {
+        double a, b;
+        if (run % 2 == 0) {
+            a = program.clickMs(button);
+            b = curlMs(address, bytes);
+        } else {
+            b = curlMs(address, bytes);
+            a = program.clickMs(button);
+        }
+        std::printf("run %d: click to list filled %.2f ms, libcurl GET %.2f ms\n", run + 1, a, b);
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "a run did not finish\n");
+            return 1;
+        }
+        ours.push_back(a);
+        theirs.push_back(b);
+    }
+    const double m1 = median(ours), m2 = median(theirs);
+    const double bound = 1.2 * m2 + 20.0;
+    std::printf("median over %d runs: click to list filled %.2f ms, libcurl GET %.2f ms, ratio %.2f; "
+                "target at most 1.2 x GET + 20 ms = %.2f ms: %s\n",
+        runs, m1, m2, m1 / m2, bound, m1 <= bound ? "met" : "missed");
+    std::printf("reproduce: %s --runs %d\n", argv[0], runs);
+    return 0;
+}
