@@ -115,6 +115,34 @@ struct Program {
         return page()->novelList()->topLevelItemCount() > 0 ? elapsed : -1;
     }
 
+    // The longest gap between the beats of a 1 ms timer on the user-interface thread while
+    // a page of `bytes` bytes is fetched in the background and handed to the list parser.
+    double longestStallMs(DemoSite& site, long long bytes)
+    {
+        state.CategoryAddress = site.base() + "/big/bytes_" + std::to_string(bytes) + "?page=";
+        QEventLoop loop;
+        QElapsedTimer clock;
+        qint64 last = 0, longest = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        onListed = [&] { loop.quit(); };
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        clock.start();
+        beat.start(1);
+        page()->nextPage();
+        loop.exec();
+        beat.stop();
+        onListed = nullptr;
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        return std::max(0.0, double(longest) / 1e6 - 1.0);
+    }
+
     SharedState state;
     QuietDesktop desktop;
     PageHost host { desktop };
@@ -180,6 +208,14 @@ int main(int argc, char** argv)
     std::printf("median over %d runs: click to list filled %.2f ms, libcurl GET %.2f ms, ratio %.2f; "
                 "target at most 1.2 x GET + 20 ms = %.2f ms: %s\n",
         runs, m1, m2, m1 / m2, bound, m1 <= bound ? "met" : "missed");
+
+    // The event loop while a 5 MB page arrives in 1000-byte blocks and is parsed.
+    std::vector<double> stalls;
+    for (int run = 0; run < std::min(runs, 5); ++run)
+        stalls.push_back(program.longestStallMs(site, 5'000'000));
+    std::printf("longest event-loop stall during a 5 MB page fetch: median %.2f ms, worst %.2f ms over %zu runs "
+                "(target at most 16 ms)\n",
+        median(stalls), *std::max_element(stalls.begin(), stalls.end()), stalls.size());
     std::printf("reproduce: %s --runs %d\n", argv[0], runs);
     return 0;
 }

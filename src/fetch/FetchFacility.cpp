@@ -8,11 +8,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace fetchsupport;
 
@@ -100,14 +104,49 @@ struct FetchFacility::Private {
 
     void postMessage(const QString& text, const Snapshot& snapshot)
     {
-        QMetaObject::invokeMethod(
-            q, [this, text, snapshot] { deliverMessage(text, snapshot); }, Qt::QueuedConnection);
+        post([this, text, snapshot] { deliverMessage(text, snapshot); });
     }
 
     void postStatus(int kind, const Snapshot& snapshot)
     {
-        QMetaObject::invokeMethod(
-            q, [this, kind, snapshot] { deliverStatus(kind, snapshot); }, Qt::QueuedConnection);
+        post([this, kind, snapshot] { deliverStatus(kind, snapshot); });
+    }
+
+    // Reports wait in one queue, in the order they were made, for the user-interface
+    // thread. A fast transfer makes a report per 1000 bytes far quicker than the page can
+    // show them; handing them over in slices of a few milliseconds keeps the window's own
+    // events and timers going meanwhile.
+    void post(std::function<void()> report)
+    {
+        std::lock_guard lock(reportMutex);
+        reports.push_back(std::move(report));
+        if (!drainPosted) {
+            drainPosted = true;
+            QMetaObject::invokeMethod(q, [this] { drainReports(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void drainReports()
+    {
+        constexpr auto slice = std::chrono::milliseconds(4);
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            std::function<void()> report;
+            {
+                std::lock_guard lock(reportMutex);
+                if (reports.empty()) {
+                    drainPosted = false;
+                    return;
+                }
+                if (std::chrono::steady_clock::now() - start >= slice) {
+                    QMetaObject::invokeMethod(q, [this] { drainReports(); }, Qt::QueuedConnection);
+                    return;
+                }
+                report = std::move(reports.front());
+                reports.pop_front();
+            }
+            report();
+        }
     }
 
     static int markConnecting(void* data, curl_socket_t, curlsocktype)
@@ -330,7 +369,28 @@ struct FetchFacility::Private {
             std::unique_lock lock(pauseMutex);
             pauseWake.wait_for(lock, std::chrono::seconds(pause), [this] { return stopRequested.load(); });
         }
-        postStatus(TaskEnded, snapshot);
+        auto content = std::make_shared<std::string>(readLocalFile(task.localFile));
+        post([this, snapshot, content] {
+            endedFileContent = std::move(*content);
+            deliverStatus(TaskEnded, snapshot);
+            endedFileContent.clear();
+            endedFileContent.shrink_to_fit();
+        });
+    }
+
+    static std::string readLocalFile(const std::string& path)
+    {
+        std::ifstream file(std::filesystem::path(path), std::ios::binary | std::ios::ate);
+        if (!file)
+            return {};
+        const std::streamoff size = file.tellg();
+        if (size <= 0)
+            return {};
+        std::string text(static_cast<size_t>(size), '\0');
+        file.seekg(0);
+        file.read(text.data(), size);
+        text.resize(static_cast<size_t>(file.gcount()));
+        return text;
     }
 
     // User-interface side -----------------------------------------------------
@@ -366,6 +426,10 @@ struct FetchFacility::Private {
     std::atomic<bool> stopRequested { false };
     std::atomic<bool> busy { false };
     std::atomic<int> retryPauseSeconds { 5 };
+    std::string endedFileContent;
+    std::mutex reportMutex;
+    std::deque<std::function<void()>> reports;
+    bool drainPosted = false;
     Snapshot current;
     bool stopSeen = false;
 };
@@ -383,6 +447,8 @@ FetchFacility::~FetchFacility()
     if (d->worker.joinable())
         d->worker.join();
 }
+
+std::string FetchFacility::takeLocalFileContent() { return std::exchange(d->endedFileContent, std::string()); }
 
 int FetchFacility::addTask(const FetchTaskDescription& task)
 {

@@ -41,6 +41,10 @@ public:
     // The length the server announced for the running transfer, as of the report
     // being handled; 0 when it announced none.
     [[nodiscard]] long long totalLength() const;
+    // While report 4 is handled: the local file's bytes as they stood when the task
+    // ended, read on the transfer's thread so that a page of many MB does not hold up
+    // the window. Empty for a missing file; a second call gives empty.
+    [[nodiscard]] std::string takeLocalFileContent();
     // Stops the running transfer; its resume data is dropped. Report 4 follows.
     void stop();
     [[nodiscard]] bool isTransferring() const;

@@ -11,21 +11,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 // The parsers are tried in this order; a page reaches at most the one its TaskName names.
 const char* const knownTaskNames[] = { "播放器", "取列表", "取打包地址", "打包下载方法", "取搜索结果吧" };
-
-std::string readWholeFile(const std::string& path)
-{
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    if (!file)
-        return {};
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 } // namespace
 
@@ -98,7 +88,7 @@ void FetchTask::FetchStatusHandler(int kind)
         break;
     }
     case FetchFacility::TaskEnded: {
-        m_state.PageText = readWholeFile(PageFile());
+        m_state.PageText = m_facility.takeLocalFileContent();
         if (m_state.PageText.empty())
             return;
         if (LoadingPage* page = loadingPage()) {
