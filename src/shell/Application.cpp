@@ -161,6 +161,11 @@ bool Application::start()
         return false;
     }
 
+    // The program lives on in its tray while no window is shown and ends only through
+    // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
+    // the last window that counts makes Qt ask every window to close, and the main
+    // window answers that by hiding.
+    QApplication::setQuitOnLastWindowClosed(false);
     m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, m_player);
     m_host.setMainWindow(m_mainWindow.get());
     m_qtDesktop.setDialogParent(m_mainWindow.get());
@@ -215,15 +220,24 @@ QString Application::describeState() const
     QString list = QStringLiteral("none");
     if (auto* catalogue = qobject_cast<CataloguePage*>(m_host.page(PageId::Catalogue)))
         list = catalogue->storyList()->isVisibleTo(catalogue) ? QStringLiteral("story") : QStringLiteral("novels");
+    // The player's chosen row and its number of rows; -1 and 0 before the page exists.
+    int episode = -1;
+    int episodes = 0;
+    if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player))) {
+        episode = player->currentRow();
+        episodes = player->playList()->topLevelItemCount();
+    }
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
-    return QStringLiteral("main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7")
+    return QStringLiteral("main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9")
         .arg(int(m_mainWindow->isVisible()))
         .arg(int(tray && tray->isVisible()))
         .arg(int(m_mainWindow->functionMenu()->isVisible()))
         .arg(pages.join(QLatin1Char(',')))
         .arg(list)
         .arg(m_player.PlayState())
-        .arg(int(m_player.mute()));
+        .arg(int(m_player.mute()))
+        .arg(episode)
+        .arg(episodes);
 }
 
 void Application::QuitProgram()

@@ -11,6 +11,7 @@
 #include "favourites/FavouritesPage.h"
 #include "player/PlayerPage.h"
 #include "shell/Application.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,4 +199,27 @@ TEST_F(ShellWiring, SearchPageIsOpenedWithTheKindOfItsWayIn)
     ASSERT_EQ(catalogue->novelList()->topLevelItemCount(), int(hits.size()));
     EXPECT_EQ(catalogue->novelList()->topLevelItem(0)->text(0).toStdString(), hits[0].title);
     EXPECT_FALSE(search()->isVisible());
+}
+
+TEST_F(ShellWiring, MainWindowStaysShownWhenTheFavouritesDialogCloses)
+{
+    SharedState& state = app->state();
+    state.CurrentBook = { g("荒村夜雨"), site.base() + "/yousheng/135001/play_135001_0.htm", "" };
+    player()->appendEpisode(1, g("第1集.mp3"), "");
+    player()->selectEpisode(0);
+    host().ShowPage(PageTarget::Player);
+    ASSERT_TRUE(app->mainWindow()->isVisible());
+
+    // Only a running event loop is ever asked to end when a window closes: save from
+    // inside one, then let it handle whatever the closed dialog has left for it.
+    bool shownAfterSave = false;
+    QTimer::singleShot(0, [&] {
+        saveFromPlayer({});
+        QCoreApplication::sendPostedEvents();
+        shownAfterSave = app->mainWindow()->isVisible();
+        QApplication::exit(0);
+    });
+    QApplication::exec();
+    EXPECT_TRUE(shownAfterSave) << "the program lives on in its main window and tray after a save";
+    EXPECT_FALSE(readFavouritesValue().empty());
 }
