@@ -67,6 +67,12 @@ std::unique_ptr<MpvMediaPlayer> MpvMediaPlayer::create(const Options& options, Q
         { "keep-open", "no" },
         { "idle", "yes" },
         { "load-scripts", "no" },
+        // No built-in on-screen scripts (each starts a Lua interpreter) and no user config.
+        { "osc", "no" },
+        { "load-stats-overlay", "no" },
+        { "load-osd-console", "no" },
+        { "load-auto-profiles", "no" },
+        { "config", "no" },
         { "input-default-bindings", "no" },
         { "resume-playback", "no" },
         { "sub-auto", "no" },
