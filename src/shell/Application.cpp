@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -220,15 +221,20 @@ QString Application::describeState() const
     QString list = QStringLiteral("none");
     if (auto* catalogue = qobject_cast<CataloguePage*>(m_host.page(PageId::Catalogue)))
         list = catalogue->storyList()->isVisibleTo(catalogue) ? QStringLiteral("story") : QStringLiteral("novels");
-    // The player's chosen row and its number of rows; -1 and 0 before the page exists.
+    // The player's chosen row, its number of rows and whether its poll runs (it stops
+    // once the last episode has ended); -1, 0 and 0 before the page exists.
     int episode = -1;
     int episodes = 0;
+    bool polling = false;
     if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player))) {
         episode = player->currentRow();
         episodes = player->playList()->topLevelItemCount();
+        const auto* poll = player->findChild<QTimer*>(QStringLiteral("时钟1"));
+        polling = poll && poll->isActive();
     }
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
-    return QStringLiteral("main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9")
+    return QStringLiteral(
+        "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10")
         .arg(int(m_mainWindow->isVisible()))
         .arg(int(tray && tray->isVisible()))
         .arg(int(m_mainWindow->functionMenu()->isVisible()))
@@ -237,7 +243,8 @@ QString Application::describeState() const
         .arg(m_player.PlayState())
         .arg(int(m_player.mute()))
         .arg(episode)
-        .arg(episodes);
+        .arg(episodes)
+        .arg(int(polling));
 }
 
 void Application::QuitProgram()
