@@ -12,45 +12,10 @@ standin=$2
 grabber=$3
 output=$4
 mkdir -p "$output"
-work=$(mktemp -d)
-pids=()
-failures=0
-passes=0
-
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() { # description, command...
-  local what=$1; shift
-  if "$@"; then passes=$((passes + 1)); echo "ok: $what"; else failures=$((failures + 1)); echo "FAILED: $what"; fi
-}
-
-not() { ! "$@"; }
-
-wait_for() { # seconds, command...
-  local limit=$(( $1 * 10 )); shift
-  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
-
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-
-trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
-pids+=($!)
-
-"$standin" --port 0 >"$work/standin.out" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q http "$work/standin.out" || { echo "stand-in did not start"; exit 1; }
-base=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.out" | head -1)
-port=${base##*:}
-logged() { curl -s "$base/__log" | grep -q "$1"; }
+. "$(dirname "$0")/../common.sh"
+start_display
+start_tray_host
+start_standin "$standin"
 
 # Another program that holds the keyboard focus throughout.
 xmessage -geometry +10+640 -title focus-holder "another program has the focus" >/dev/null 2>&1 &
@@ -61,9 +26,8 @@ holder=$(xdotool search --onlyvisible --name '^focus-holder$' | head -1)
 install_copy() { # folder
   mkdir -p "$1/stations"
   cp "$program" "$1/songtao"
-  printf '[sites]\nCatalogueSite=%s\nCatalogueDomain=0.1:%s\nDownloadSite=%s/dl\nMakerSiteAddress=%s/maker\n' \
-    "$base" "$port" "$base" "$base" >"$1/sites.ini"
-  printf '[选择线路]\n收听线路=t5\n' | iconv -f utf-8 -t gbk >"$1/data.ini"
+  write_sites_ini "$1"
+  store_line "$1" t5
   # The popular list plays only the stand-in's endless stream, never a public station.
   printf '测试电台|%s/radio/live/1\r\n' "$base" >"$1/stations/feature-music.txt"
 }
@@ -238,5 +202,4 @@ wait "$pid"
 check "with status 0" test $? -eq 0
 check "the tray icon is gone" not tray_icon_up
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -6,54 +6,18 @@ program=$1
 standin=$2
 output=$3
 mkdir -p "$output"
-work=$(mktemp -d)
-pids=()
-failures=0
-passes=0
-
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() { # description, command...
-  local what=$1; shift
-  if "$@"; then passes=$((passes + 1)); echo "ok: $what"; else failures=$((failures + 1)); echo "FAILED: $what"; fi
-}
-
-wait_for() { # seconds, command...
-  local limit=$(( $1 * 10 )); shift
-  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
-
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-
-"$standin" --port 0 >"$work/standin.out" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q http "$work/standin.out" || { echo "stand-in did not start"; exit 1; }
-base=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.out" | head -1)
-port=${base##*:}
+. "$(dirname "$0")/../common.sh"
+start_display
+start_standin "$standin"
 
 install_copy() { # folder
   mkdir -p "$1"
   cp "$program" "$1/songtao"
-  printf '[sites]\nCatalogueSite=%s\nCatalogueDomain=0.1:%s\nDownloadSite=%s/dl\nMakerSiteAddress=%s/maker\n' \
-    "$base" "$port" "$base" "$base" >"$1/sites.ini"
-}
-
-store_line() { # folder value
-  printf '[选择线路]\n收听线路=%s\n' "$2" | iconv -f utf-8 -t gbk >"$1/data.ini"
+  write_sites_ini "$1"
 }
 
 window_count() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 has_window() { [ "$(window_count "$1")" -ge 1 ]; }
-logged() { curl -s "$base/__log" | grep -q "$1"; }
 
 # 1. A stored netcom line: no dialog, the main window, the first novel list fetched.
 folder="$work/one"
@@ -96,5 +60,4 @@ check "main window after the dialog" wait_for 20 has_window "松涛有声2.5免�
 check "closing the dialog stored t190" grep -q "t190" "$folder/data.ini"
 kill "$second" 2>/dev/null
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -15,22 +15,7 @@ standin=$2
 output=$3
 mkdir -p "$output"
 rm -f "$output"/walk-*.png
-work=$(mktemp -d)
-pids=()
-failures=0
-passes=0
-
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() { # description, command...
-  local what=$1; shift
-  if "$@"; then passes=$((passes + 1)); echo "ok: $what"; else failures=$((failures + 1)); echo "FAILED: $what"; fi
-}
+. "$(dirname "$0")/../common.sh"
 
 # A step that later steps build on: without it the walk cannot go on.
 require() { # description, command...
@@ -39,19 +24,12 @@ require() { # description, command...
   [ "$failures" -eq "$before" ] || { echo "the walk cannot go on"; shoot stopped; finish; }
 }
 
+# The walk ends here, with the program's own last words when something failed.
 finish() {
   echo "$passes passed, $failures failed"
   [ "$failures" -eq 0 ] || grep -v '^ALSA\|pw\.conf' "$work/run.log" 2>/dev/null | tail -20
   [ "$failures" -eq 0 ]
   exit
-}
-
-not() { ! "$@"; }
-
-wait_for() { # seconds, command...
-  local limit=$(( $1 * 10 )); shift
-  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
 }
 
 step=0
@@ -61,22 +39,11 @@ shoot() { # name: the whole screen, numbered in the order of the walk
   import -window root "$output/walk-$(printf %02d "$step")-$1.png" 2>/dev/null
 }
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-
-trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
-pids+=($!)
-
-"$standin" --port 0 >"$work/standin.out" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q http "$work/standin.out" || { echo "stand-in did not start"; exit 1; }
-base=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.out" | head -1)
-port=${base##*:}
+start_display
+start_tray_host
+start_standin "$standin"
 
 standin_log() { curl -s "$base/__log"; }
-logged() { standin_log | grep -q -- "$1"; }
 logged_times() { [ "$(standin_log | grep -c -- "$1")" -ge "$2" ]; }
 clear_log() { curl -s "$base/__log/clear" >/dev/null; }
 
@@ -84,8 +51,7 @@ clear_log() { curl -s "$base/__log/clear" >/dev/null; }
 folder="$work/program"
 mkdir -p "$folder/stations" "$folder/down"
 cp "$program" "$folder/songtao"
-printf '[sites]\nCatalogueSite=%s\nCatalogueDomain=0.1:%s\nDownloadSite=%s/dl\nMakerSiteAddress=%s/maker\n' \
-  "$base" "$port" "$base" "$base" >"$folder/sites.ini"
+write_sites_ini "$folder"
 # The radio opens on the popular list; the walk then changes to 北京. Both lists hold
 # only the stand-in's endless streams, never a public station.
 printf '测试电台|%s/radio/live/1\r\n' "$base" >"$folder/stations/feature-music.txt"
