@@ -12,6 +12,7 @@
 #include "fetch/FetchTask.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -125,6 +126,26 @@ QLabel* makeLabel(const char* name, const QString& text, const QRect& place, QWi
     return label;
 }
 
+// The page captions ("第   页", "共    页") leave blanks for a number label laid over
+// them. Blanks of the page's font are narrower than the design's, so the caption's
+// letters are spaced out until its last word clears the number.
+void spaceOutAround(QLabel* caption, const QLabel* number)
+{
+    // After the page's style sheet has given the label its font, which it would replace.
+    caption->ensurePolished();
+    QFont font = caption->font();
+    const QFontMetrics metrics(font);
+    const QString text = caption->text();
+    const int gaps = int(text.size()) - 1; // the spacing follows every letter but the last
+    const int lastWord = int(text.lastIndexOf(QLatin1Char(' '))) + 1;
+    const int needed = number->geometry().right() + 2 - caption->geometry().left();
+    const int natural = metrics.horizontalAdvance(text.left(lastWord));
+    if (gaps > 0 && lastWord > 0 && needed > natural) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing, qreal(needed - natural) / lastWord);
+        caption->setFont(font);
+    }
+}
+
 QPushButton* makeButton(const char* name, const char* caption, const QRect& place, QWidget* parent)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -219,12 +240,15 @@ void DownloadPage::buildList()
 void DownloadPage::buildFooter()
 {
     m_summary = makeLabel("标签1", QStringLiteral("松涛有声打包下载列表"), QRect(12, 365, 140, 16), this);
-    makeLabel("透明标签2", QStringLiteral("第   页"), QRect(166, 361, 48, 24), this);
+    QLabel* pageCaption = makeLabel("透明标签2", QStringLiteral("第   页"), QRect(166, 361, 48, 24), this);
     m_pageLabel = makeLabel("标签2", QStringLiteral("1"), QRect(183, 365, 17, 16), this);
     m_pageLabel->setAlignment(Qt::AlignCenter);
-    makeLabel("透明标签1", QStringLiteral("共    页"), QRect(620, 365, 56, 16), this);
-    m_pageCountLabel = makeLabel("标签3", QStringLiteral("0"), QRect(637, 364, 11, 16), this);
+    spaceOutAround(pageCaption, m_pageLabel);
+    QLabel* countCaption = makeLabel("透明标签1", QStringLiteral("共    页"), QRect(620, 365, 60, 16), this);
+    // Wide enough for a two-digit count.
+    m_pageCountLabel = makeLabel("标签3", QStringLiteral("0"), QRect(635, 364, 16, 16), this);
     m_pageCountLabel->setAlignment(Qt::AlignCenter);
+    spaceOutAround(countCaption, m_pageCountLabel);
     // The page number stands between the words of its transparent label.
     m_pageLabel->raise();
     m_pageCountLabel->raise();
