@@ -341,6 +341,9 @@ TEST_F(PlayerPageTest, APageWithoutTheMediaScriptLeavesThePlayerAlone)
     m_page->appendEpisode(4, gbkFromUtf8("第4集.mp3"), m_server.address("/ep/silent.htm"));
     doubleClickRow(0);
     ASSERT_TRUE(waitForUrls(1));
+    // The first episode's play count answers through the same browser box; it must have
+    // been handled before the silent page, or its answer could be the last page read.
+    ASSERT_TRUE(waitFor([&] { return m_state.PageText == "<html><body>1024</body></html>"; }));
     m_player.statusText = QStringLiteral("正在播放");
     const auto callsBefore = m_player.calls;
     doubleClickRow(3);
