@@ -1,20 +1,10 @@
 // Choosing a book against the site stand-in with the real media player: the book page
 // fills the player page, and the favourites flow refills it at a stored episode.
-#include "DemoSite.h"
-#include "catalogue/BookFlow.h"
+#include "support/BookPagesRig.h"
+
 #include "catalogue/BookList.h"
-#include "catalogue/CataloguePage.h"
-#include "core/AppContext.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
-#include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
-#include "fetch/FetchTask.h"
-#include "fetch/LoadingPage.h"
-#include "player/MpvMediaPlayer.h"
-#include "player/PlayerPage.h"
-#include "shell/PageHost.h"
-#include "support/RecordingDesktop.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -33,37 +23,18 @@ protected:
     {
         ASSERT_TRUE(site.start());
         setProgramDir(dir.path().toStdString());
-        mpv = MpvMediaPlayer::create({ .nullAudio = true });
-        ASSERT_NE(mpv, nullptr);
-        context = std::make_unique<AppContext>(AppContext { state, host, desktop, fetchTask, *mpv });
-        state.sites.CatalogueSite = site.base();
-        state.sites.CatalogueDomain = site.catalogueDomain();
-        state.sites.MakerSiteAddress = site.makerSite();
+        ASSERT_TRUE(rig.start(site));
         state.listeningLine = ListeningLine::Telecom;
-        host.registerPage(PageId::Catalogue,
-            { [this](QWidget* parent) { return new CataloguePage(*context, parent); },
-                [this](QWidget* page) {
-                    qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(*context); });
-                },
-                false, {} });
-        host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
-        host.registerPage(
-            PageId::Player, { [this](QWidget* parent) { return new PlayerPage(*context, parent); }, {}, false, {} });
-        fetchTask.registerParser("播放器", [this] { ParseBookPage(*context); });
         catalogue()->LoadFirstCatalogueList();
         catalogue()->showList(0);
         catalogue()->show();
         site.clearLog();
     }
 
-    void TearDown() override
-    {
-        host.hidePageWindow(PageId::Player);
-        mpv->stop();
-    }
+    void TearDown() override { rig.stop(); }
 
-    CataloguePage* catalogue() { return qobject_cast<CataloguePage*>(host.loadPage(PageId::Catalogue)); }
-    PlayerPage* player() { return qobject_cast<PlayerPage*>(host.loadPage(PageId::Player)); }
+    CataloguePage* catalogue() { return rig.catalogue(); }
+    PlayerPage* player() { return rig.player(); }
 
     void doubleClick(QTreeWidget* list, int row)
     {
@@ -98,13 +69,10 @@ protected:
 
     DemoSite site;
     QTemporaryDir dir;
-    SharedState state;
-    RecordingDesktop desktop;
-    PageHost host { desktop };
-    FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
-    std::unique_ptr<MpvMediaPlayer> mpv;
-    std::unique_ptr<AppContext> context;
+    BookPagesRig rig;
+    SharedState& state = rig.state;
+    RecordingDesktop& desktop = rig.desktop;
+    PageHost& host = rig.host;
 };
 
 } // namespace
@@ -206,7 +174,7 @@ TEST_F(BookFlow, TheFavouritesFlowSelectsTheStoredEpisode)
         state.CurrentBook.bookPageAddress = site.base() + "/yousheng/" + id + "/play_" + id + "_0.htm";
         state.EpisodeIndex = c.episodeIndex;
         site.clearLog();
-        OpenFavouriteBook(*context);
+        OpenFavouriteBook(*rig.context);
         EXPECT_EQ(player()->playList()->topLevelItemCount(), c.rows) << id;
         EXPECT_EQ(player()->currentRow(), c.selected) << id;
         EXPECT_TRUE(player()->isVisible());

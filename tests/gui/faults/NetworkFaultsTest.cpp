@@ -1,18 +1,8 @@
 // What a user sees when the network misbehaves: broken, failing, garbage, huge and
 // silent pages, and an episode stream that breaks off. Each leaves the program usable.
-#include "DemoSite.h"
-#include "catalogue/BookFlow.h"
-#include "catalogue/CataloguePage.h"
-#include "core/AppContext.h"
+#include "support/BookPagesRig.h"
+
 #include "core/ProgramPaths.h"
-#include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
-#include "fetch/FetchTask.h"
-#include "fetch/LoadingPage.h"
-#include "player/MpvMediaPlayer.h"
-#include "player/PlayerPage.h"
-#include "shell/PageHost.h"
-#include "support/RecordingDesktop.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,24 +22,8 @@ protected:
     {
         ASSERT_TRUE(site.start());
         setProgramDir(dir.path().toStdString());
-        mpv = MpvMediaPlayer::create({ .nullAudio = true });
-        ASSERT_NE(mpv, nullptr);
-        context = std::make_unique<AppContext>(AppContext { state, host, desktop, fetchTask, *mpv });
-        state.sites.CatalogueSite = site.base();
-        state.sites.CatalogueDomain = site.catalogueDomain();
-        state.sites.MakerSiteAddress = site.makerSite();
-        facility.setRetryPauseSeconds(0);
-        host.registerPage(PageId::Catalogue,
-            { [this](QWidget* parent) { return new CataloguePage(*context, parent); },
-                [this](QWidget* page) {
-                    qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(*context); });
-                },
-                false, {} });
-        host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
-        host.registerPage(
-            PageId::Player, { [this](QWidget* parent) { return new PlayerPage(*context, parent); }, {}, false, {} });
-        fetchTask.registerParser("取列表", [this] { catalogue()->ParseCatalogueList(); });
-        fetchTask.registerParser("播放器", [this] { ParseBookPage(*context); });
+        ASSERT_TRUE(rig.start(site));
+        rig.facility.setRetryPauseSeconds(0);
         catalogue()->show();
         // A first list, so that a failure can show what it keeps.
         chooseGhostStories();
@@ -59,15 +33,10 @@ protected:
         site.clearLog();
     }
 
-    void TearDown() override
-    {
-        host.hidePageWindow(PageId::Player);
-        if (mpv)
-            mpv->stop();
-    }
+    void TearDown() override { rig.stop(); }
 
-    CataloguePage* catalogue() { return qobject_cast<CataloguePage*>(host.loadPage(PageId::Catalogue)); }
-    PlayerPage* player() { return qobject_cast<PlayerPage*>(host.loadPage(PageId::Player)); }
+    CataloguePage* catalogue() { return rig.catalogue(); }
+    PlayerPage* player() { return rig.player(); }
     int rows() { return catalogue()->novelList()->topLevelItemCount(); }
     void chooseGhostStories()
     {
@@ -88,13 +57,11 @@ protected:
 
     DemoSite site;
     QTemporaryDir dir;
-    SharedState state;
-    RecordingDesktop desktop;
-    PageHost host { desktop };
-    FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
-    std::unique_ptr<MpvMediaPlayer> mpv;
-    std::unique_ptr<AppContext> context;
+    BookPagesRig rig;
+    SharedState& state = rig.state;
+    RecordingDesktop& desktop = rig.desktop;
+    PageHost& host = rig.host;
+    FetchTask& fetchTask = rig.fetchTask;
     int firstRows = 0;
 };
 
@@ -188,7 +155,7 @@ TEST_F(NetworkFaults, AnEpisodeStreamThatBreaksOffMovesOnToTheNextEpisode)
 
     QTreeWidget* list = catalogue()->novelList();
     list->setCurrentItem(list->topLevelItem(0));
-    ChooseBook(*context);
+    ChooseBook(*rig.context);
     ASSERT_TRUE(QTest::qWaitFor([this] { return host.isLoaded(PageId::Player) && player()->isVisible(); }, 15000));
     player()->selectEpisode(0);
     player()->startChosenEpisode();

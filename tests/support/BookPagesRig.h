@@ -1,0 +1,64 @@
+// The catalogue, loading and player pages wired as the program wires them, with the
+// real fetch facility and libmpv (null audio), against a running site stand-in. For
+// tests that follow a book from a catalogue list to its episodes.
+#pragma once
+
+#include "DemoSite.h"
+#include "catalogue/BookFlow.h"
+#include "catalogue/CataloguePage.h"
+#include "core/AppContext.h"
+#include "core/SharedState.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/FetchTask.h"
+#include "fetch/LoadingPage.h"
+#include "player/MpvMediaPlayer.h"
+#include "player/PlayerPage.h"
+#include "shell/PageHost.h"
+#include "support/RecordingDesktop.h"
+
+#include <memory>
+
+struct BookPagesRig {
+    // False when libmpv cannot start.
+    bool start(const DemoSite& site)
+    {
+        mpv = MpvMediaPlayer::create({ .nullAudio = true });
+        if (!mpv)
+            return false;
+        context = std::make_unique<AppContext>(AppContext { state, host, desktop, fetchTask, *mpv });
+        state.sites.CatalogueSite = site.base();
+        state.sites.CatalogueDomain = site.catalogueDomain();
+        state.sites.MakerSiteAddress = site.makerSite();
+        host.registerPage(PageId::Catalogue,
+            { [this](QWidget* parent) { return new CataloguePage(*context, parent); },
+                [this](QWidget* page) {
+                    qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(*context); });
+                },
+                false, {} });
+        host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
+        host.registerPage(
+            PageId::Player, { [this](QWidget* parent) { return new PlayerPage(*context, parent); }, {}, false, {} });
+        fetchTask.registerParser("取列表", [this] { catalogue()->ParseCatalogueList(); });
+        fetchTask.registerParser("播放器", [this] { ParseBookPage(*context); });
+        return true;
+    }
+
+    // Hides the player (its poll stops) and silences libmpv before the pages go.
+    void stop()
+    {
+        host.hidePageWindow(PageId::Player);
+        if (mpv)
+            mpv->stop();
+    }
+
+    CataloguePage* catalogue() { return qobject_cast<CataloguePage*>(host.loadPage(PageId::Catalogue)); }
+    PlayerPage* player() { return qobject_cast<PlayerPage*>(host.loadPage(PageId::Player)); }
+
+    SharedState state;
+    RecordingDesktop desktop;
+    PageHost host { desktop };
+    FetchFacility facility;
+    FetchTask fetchTask { state, host, desktop, facility };
+    std::unique_ptr<MpvMediaPlayer> mpv;
+    std::unique_ptr<AppContext> context;
+};
