@@ -8,9 +8,60 @@
 struct RegexEngine::Compiled {
     pcre2_code* code = nullptr;
     uint32_t captureCount = 0;
+    // Every page parser's pattern has the shape opening(.*?)closing with two plain
+    // texts. Such a pattern is matched by searching for the two texts directly, which
+    // finds exactly what the engine finds, several times faster over a page of MB.
+    bool betweenTexts = false;
+    std::string opening;
+    std::string closing;
 
     ~Compiled() { pcre2_code_free(code); }
 };
+
+namespace {
+
+bool isPlainText(std::string_view text)
+{
+    return !text.empty() && text.find_first_of("\\^$.|?*+()[]{}") == std::string_view::npos;
+}
+
+// The opening and closing texts of a pattern opening(.*?)closing, if it has that shape.
+bool splitBetweenTexts(std::string_view pattern, std::string& opening, std::string& closing)
+{
+    constexpr std::string_view group = "(.*?)";
+    const size_t at = pattern.find(group);
+    if (at == std::string_view::npos)
+        return false;
+    const std::string_view before = pattern.substr(0, at);
+    const std::string_view after = pattern.substr(at + group.size());
+    if (!isPlainText(before) || !isPlainText(after))
+        return false;
+    opening = before;
+    closing = after;
+    return true;
+}
+
+// The leftmost match starts at the first opening; its group runs to the first closing
+// after it. Without such a closing no later opening has one either.
+std::vector<std::string> searchBetweenTexts(std::string_view text, std::string_view opening, std::string_view closing)
+{
+    std::vector<std::string> found;
+    size_t at = 0;
+    for (;;) {
+        const size_t open = text.find(opening, at);
+        if (open == std::string_view::npos)
+            break;
+        const size_t inside = open + opening.size();
+        const size_t close = text.find(closing, inside);
+        if (close == std::string_view::npos)
+            break;
+        found.emplace_back(text.substr(inside, close - inside));
+        at = close + closing.size();
+    }
+    return found;
+}
+
+} // namespace
 
 RegexEngine::RegexEngine() = default;
 
@@ -31,6 +82,7 @@ bool RegexEngine::setPattern(std::string_view pattern)
     auto compiled = std::make_unique<Compiled>();
     compiled->code = code;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &compiled->captureCount);
+    compiled->betweenTexts = splitBetweenTexts(pattern, compiled->opening, compiled->closing);
     m_compiled = std::move(compiled);
     return true;
 }
@@ -43,6 +95,8 @@ std::vector<std::string> RegexEngine::searchAll(std::string_view text) const
     // A text ends at its first zero byte.
     if (const void* zero = std::memchr(text.data(), 0, text.size()))
         text = text.substr(0, static_cast<const char*>(zero) - text.data());
+    if (m_compiled->betweenTexts)
+        return searchBetweenTexts(text, m_compiled->opening, m_compiled->closing);
 
     pcre2_code* code = m_compiled->code;
     pcre2_match_data* matchData = pcre2_match_data_create_from_pattern(code, nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,4 +80,33 @@ TEST(RegexEngine, ManyMatchesOnALongPage)
     RegexEngine regex;
     ASSERT_TRUE(regex.setPattern("href=\"/book/(\\d+)\\.htm\""));
     EXPECT_EQ(regex.searchAll(page), expected);
+}
+
+// Patterns of the shape opening(.*?)closing are searched for directly; the same pattern
+// written so that only the engine can take it must find exactly the same groups.
+TEST(RegexEngine, TextSearchFindsWhatTheEngineFinds)
+{
+    struct Shape {
+        std::string direct;
+        std::string engineOnly;
+    };
+    const Shape shapes[] = {
+        { "<li(.*?)</li>", "(?:<li)(.*?)</li>" },
+        { "<dt><a(.*?)</dd></dl>", "(?:<dt><a)(.*?)</dd></dl>" },
+        { "aa(.*?)aa", "(?:aa)(.*?)aa" },
+    };
+    std::mt19937 random(11);
+    const std::string alphabet[] = { "<li", "</li>", "<dt><a", "</dd></dl>", "a", "aa", "\r\n", "\xB5\xDA", "x" };
+    for (int round = 0; round < 400; ++round) {
+        std::string page;
+        const int pieces = int(random() % 40);
+        for (int i = 0; i < pieces; ++i)
+            page += alphabet[random() % std::size(alphabet)];
+        for (const Shape& shape : shapes) {
+            RegexEngine direct, engine;
+            ASSERT_TRUE(direct.setPattern(shape.direct));
+            ASSERT_TRUE(engine.setPattern(shape.engineOnly));
+            EXPECT_EQ(direct.searchAll(page), engine.searchAll(page)) << shape.direct << " on " << page;
+        }
+    }
 }
