@@ -2,15 +2,9 @@
 // filled by the background fetch.
 #include "DemoSite.h"
 #include "catalogue/CataloguePage.h"
-#include "core/AppContext.h"
 #include "core/ProgramPaths.h"
-#include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
-#include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
-#include "shell/MediaPlayerHolder.h"
-#include "shell/PageHost.h"
-#include "support/RecordingDesktop.h"
+#include "support/PageContext.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -25,7 +19,7 @@
 
 namespace {
 
-class Catalogue : public ::testing::Test {
+class Catalogue : public ::testing::Test, protected PageContext {
 protected:
     void SetUp() override
     {
@@ -61,13 +55,6 @@ protected:
 
     DemoSite site;
     QTemporaryDir dir;
-    SharedState state;
-    RecordingDesktop desktop;
-    PageHost host { desktop };
-    FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
-    MediaPlayerHolder player;
-    AppContext context { state, host, desktop, fetchTask, player };
 };
 
 } // namespace

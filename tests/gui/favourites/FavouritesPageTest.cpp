@@ -3,20 +3,14 @@
 // opening a favourite at its stored episode.
 #include "favourites/FavouritesPage.h"
 #include "DemoSite.h"
-#include "core/AppContext.h"
 #include "core/Gbk.h"
 #include "core/IniFile.h"
 #include "core/ProgramPaths.h"
-#include "core/SharedState.h"
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouriteStore.h"
-#include "fetch/FetchFacility.h"
-#include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
 #include "player/PlayerPage.h"
-#include "shell/MediaPlayerHolder.h"
-#include "shell/PageHost.h"
-#include "support/RecordingDesktop.h"
+#include "support/PageContext.h"
 
 #include <QAction>
 #include <QLabel>
@@ -36,7 +30,7 @@ namespace {
 
 std::string g(const char* utf8) { return gbkFromUtf8(utf8); }
 
-class Favourites : public ::testing::Test {
+class Favourites : public ::testing::Test, protected PageContext {
 protected:
     void SetUp() override
     {
@@ -115,13 +109,6 @@ protected:
 
     DemoSite site;
     QTemporaryDir dir;
-    SharedState state;
-    RecordingDesktop desktop;
-    PageHost host { desktop };
-    FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
-    MediaPlayerHolder mediaPlayer;
-    AppContext context { state, host, desktop, fetchTask, mediaPlayer };
 };
 
 } // namespace

@@ -5,15 +5,9 @@
 #include "catalogue/BookFlow.h"
 #include "catalogue/BookList.h"
 #include "catalogue/CataloguePage.h"
-#include "core/AppContext.h"
 #include "core/ProgramPaths.h"
-#include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
-#include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
-#include "shell/MediaPlayerHolder.h"
-#include "shell/PageHost.h"
-#include "support/RecordingDesktop.h"
+#include "support/PageContext.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -28,7 +22,7 @@
 
 namespace {
 
-class Search : public ::testing::Test {
+class Search : public ::testing::Test, protected PageContext {
 protected:
     void SetUp() override
     {
@@ -90,13 +84,6 @@ protected:
 
     DemoSite site;
     QTemporaryDir dir;
-    SharedState state;
-    RecordingDesktop desktop;
-    PageHost host { desktop };
-    FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
-    MediaPlayerHolder player;
-    AppContext context { state, host, desktop, fetchTask, player };
 };
 
 } // namespace
