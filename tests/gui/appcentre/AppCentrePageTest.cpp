@@ -10,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
+#include "support/ProgramFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,18 +23,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 
 namespace {
 
 const PageId AllPages[] = { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading,
     PageId::Download, PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites };
-
-void writeFile(const QString& path, const std::string& bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
 
 class AppCentre : public ::testing::Test {
 protected:
@@ -42,10 +37,8 @@ protected:
         ASSERT_TRUE(m_site.start());
         ASSERT_TRUE(m_dir.isValid());
         setProgramDir(m_dir.path().toStdString());
-        writeFile(m_dir.filePath("sites.ini"),
-            "[sites]\nCatalogueSite=" + m_site.base() + "\nCatalogueDomain=" + m_site.catalogueDomain()
-                + "\nDownloadSite=" + m_site.downloadSite() + "\nMakerSiteAddress=" + m_site.makerSite() + "\n");
-        writeFile(m_dir.filePath("data.ini"), gbkFromUtf8("[选择线路]\n收听线路=t5\n"));
+        writeSitesIni(QDir(m_dir.path()), m_site);
+        storeListeningLine(QDir(m_dir.path()), "t5");
         m_app = std::make_unique<Application>(Application::Options { .nullAudio = true, .desktop = &m_desktop });
         ASSERT_TRUE(m_app->start());
         // The splash hands over to the app centre when its bar is full.

@@ -12,6 +12,7 @@
 #include "player/PlayerPage.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
+#include "support/ProgramFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,16 +29,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace {
 
 std::string g(const char* utf8) { return gbkFromUtf8(utf8); }
-
-void writeFile(const QString& path, const std::string& bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
 
 bool trigger(QMenu* menu, const char* item)
 {
@@ -57,10 +51,8 @@ protected:
         ASSERT_TRUE(site.start());
         ASSERT_TRUE(dir.isValid());
         setProgramDir(dir.path().toStdString());
-        writeFile(dir.filePath("sites.ini"),
-            "[sites]\nCatalogueSite=" + site.base() + "\nCatalogueDomain=" + site.catalogueDomain()
-                + "\nDownloadSite=" + site.downloadSite() + "\nMakerSiteAddress=" + site.makerSite() + "\n");
-        writeFile(dir.filePath("data.ini"), g("[选择线路]\n收听线路=t190\n"));
+        writeSitesIni(QDir(dir.path()), site);
+        storeListeningLine(QDir(dir.path()), "t190");
         // The program's own message boxes and dialog are modal: this plays the user.
         QObject::connect(&watcher, &QTimer::timeout, [this] { answerModalWindow(); });
         watcher.start(10);

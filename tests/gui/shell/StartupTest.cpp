@@ -6,6 +6,7 @@
 #include "core/ProgramPaths.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
+#include "support/ProgramFolder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,14 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace {
-
-void writeFile(const QString& path, const std::string& bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
 
 class Startup : public ::testing::Test {
 protected:
@@ -32,14 +26,12 @@ protected:
         ASSERT_TRUE(m_site.start());
         ASSERT_TRUE(m_dir.isValid());
         setProgramDir(m_dir.path().toStdString());
-        writeFile(m_dir.filePath("sites.ini"),
-            "[sites]\nCatalogueSite=" + m_site.base() + "\nCatalogueDomain=" + m_site.catalogueDomain()
-                + "\nDownloadSite=" + m_site.downloadSite() + "\nMakerSiteAddress=" + m_site.makerSite() + "\n");
+        writeSitesIni(QDir(m_dir.path()), m_site);
     }
 
     void storeLine(const char* value)
     {
-        writeFile(m_dir.filePath("data.ini"), gbkFromUtf8("[选择线路]\n收听线路=") + value + "\n");
+        storeListeningLine(QDir(m_dir.path()), value);
     }
 
     DemoSite m_site;
