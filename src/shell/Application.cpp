@@ -57,9 +57,7 @@ Application::Application(const Options& options)
     m_host.setQuitHandler([this] { QuitProgram(); });
     m_host.setDialogOpeners([this] { openLineDialog(); }, [this] {
         FavouriteDialog dialog(m_context);
-        m_host.setOpenDialog(&dialog);
-        dialog.exec();
-        m_host.setOpenDialog(nullptr);
+        runDialog(dialog);
     });
     // Two direct switches refill the favourites list; the crosstalk one chooses its search kind.
     m_host.setAfterDirectSwitch([this](DirectSwitch which) {
@@ -147,6 +145,12 @@ bool Application::createMediaPlayer()
 void Application::openLineDialog()
 {
     LineDialog dialog(m_state);
+    runDialog(dialog);
+}
+
+void Application::runDialog(QDialog& dialog)
+{
+    // The page host knows the open dialog while it runs.
     m_host.setOpenDialog(&dialog);
     dialog.exec();
     m_host.setOpenDialog(nullptr);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class CataloguePage;
+class QDialog;
 class GlobalHotkeys;
 class MainWindow;
 class StateProbe;
@@ -53,6 +54,7 @@ private:
     // One line of what the user would see, for the end-to-end tests' state probe.
     [[nodiscard]] QString describeState() const;
     void openLineDialog();
+    void runDialog(QDialog& dialog);
 
     Options m_options;
     SharedState m_state;
