@@ -1,5 +1,7 @@
 #include "player/MpvMediaPlayer.h"
 
+#include "player/MpvSettings.h"
+
 #include <QMetaObject>
 
 #include <mpv/client.h>
@@ -7,6 +9,7 @@
 #include <clocale>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,34 +58,17 @@ std::unique_ptr<MpvMediaPlayer> MpvMediaPlayer::create(const Options& options, Q
     if (!handle)
         return nullptr;
 
+    applyCommonMpvSettings(handle, options.nullAudio);
     const std::string timeout = std::to_string(options.networkTimeoutSeconds);
     const std::pair<const char*, const char*> settings[] = {
-        { "vid", "no" },
         { "audio-display", "no" },
-        // Play on, silently, where there is no sound device.
-        { "audio-fallback-to-null", "yes" },
-        { "ytdl", "no" },
         { "network-timeout", timeout.c_str() },
-        // The end of an item must be reported as its end, not held on the last frame.
-        { "keep-open", "no" },
-        { "idle", "yes" },
-        { "load-scripts", "no" },
-        // No built-in on-screen scripts (each starts a Lua interpreter) and no user config.
-        { "osc", "no" },
-        { "load-stats-overlay", "no" },
-        { "load-osd-console", "no" },
-        { "load-auto-profiles", "no" },
-        { "config", "no" },
-        { "input-default-bindings", "no" },
-        { "resume-playback", "no" },
         { "sub-auto", "no" },
         { "audio-file-auto", "no" },
         { "volume-max", "100" },
     };
     for (const auto& [name, value] : settings)
         mpv_set_option_string(handle, name, value);
-    if (options.nullAudio)
-        mpv_set_option_string(handle, "ao", "null");
 
     if (mpv_initialize(handle) < 0) {
         mpv_terminate_destroy(handle);

@@ -1,5 +1,6 @@
 #include "player/SoundPlayer.h"
 
+#include "player/MpvSettings.h"
 #include "player/PlayerResources.h"
 
 #include <QFile>
@@ -96,26 +97,7 @@ std::unique_ptr<SoundPlayer> SoundPlayer::create(const Options& options)
     mpv_handle* handle = mpv_create();
     if (!handle)
         return nullptr;
-    const std::pair<const char*, const char*> settings[] = {
-        { "vid", "no" },
-        { "audio-fallback-to-null", "yes" },
-        { "ytdl", "no" },
-        { "keep-open", "no" },
-        { "idle", "yes" },
-        { "load-scripts", "no" },
-        // No built-in on-screen scripts (each starts a Lua interpreter) and no user config.
-        { "osc", "no" },
-        { "load-stats-overlay", "no" },
-        { "load-osd-console", "no" },
-        { "load-auto-profiles", "no" },
-        { "config", "no" },
-        { "input-default-bindings", "no" },
-        { "resume-playback", "no" },
-    };
-    for (const auto& [name, value] : settings)
-        mpv_set_option_string(handle, name, value);
-    if (options.nullAudio)
-        mpv_set_option_string(handle, "ao", "null");
+    applyCommonMpvSettings(handle, options.nullAudio);
     if (mpv_initialize(handle) < 0) {
         mpv_terminate_destroy(handle);
         return nullptr;

@@ -51,4 +51,26 @@ TEST(PlayerSounds, PlayFromMemoryAndLeaveTheMediaPlayerAlone)
     EXPECT_EQ(player->propertyText("path"), server.address("/long.wav"));
 }
 
+// The click of a new episode and the episode itself start together, and each handle
+// then opens a sound output on its own thread, through the outputs the program allows
+// (not the silent one the other tests use). Some sound libraries deadlock when two
+// threads open them at once; a round that stalls shows as the test's time-out, since a
+// stalled handle blocks every later call.
+TEST(PlayerSounds, ClickAndEpisodeStartingTogetherNeverStall)
+{
+    WaveServer server;
+    server.serve("/short.wav", makeToneWave(0.05));
+    auto player = MpvMediaPlayer::create();
+    auto sounds = SoundPlayer::create();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(sounds, nullptr);
+    player->setMute(true);
+
+    for (int round = 0; round < 100; ++round) {
+        sounds->play(Desktop::Sound::Click);
+        player->setURL(server.address("/short.wav"));
+        ASSERT_TRUE(waitFor([&] { return player->status() == QStringLiteral("已停止"); })) << "round " << round;
+    }
+}
+
 } // namespace
