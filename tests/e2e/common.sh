@@ -8,9 +8,19 @@ failures=0
 passes=0
 
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  # What outlives its TERM for five seconds (stuck inside a library that caught it) is
+  # killed, so that a failed script still ends and tells what it saw.
+  for _ in $(seq 50); do any_alive || break; sleep 0.1; done
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
+}
+any_alive() {
+  local p
+  for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && return 0; done
+  return 1
 }
 trap cleanup EXIT
 
@@ -22,9 +32,13 @@ check() { # description, command...
 not() { ! "$@"; }
 
 wait_for() { # seconds, command...
-  local limit=$(( $1 * 10 )); shift
-  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
+  # Timed by the clock, not by tries: a try may itself wait (for a program that does
+  # not answer, say).
+  local deadline=$(( ${EPOCHREALTIME/./} + $1 * 1000000 )); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
 }
 
 # The summary line and the script's status.

@@ -16,6 +16,7 @@ output=$3
 mkdir -p "$output"
 rm -f "$output"/walk-*.png
 . "$(dirname "$0")/../common.sh"
+pid=none # the program's, once started
 
 # A step that later steps build on: without it the walk cannot go on.
 require() { # description, command...
@@ -24,12 +25,26 @@ require() { # description, command...
   [ "$failures" -eq "$before" ] || { echo "the walk cannot go on"; shoot stopped; finish; }
 }
 
-# The walk ends here, with the program's own last words when something failed.
+# The walk ends here; when something failed, with what the program and the stand-in
+# last did.
 finish() {
   echo "$passes passed, $failures failed"
-  [ "$failures" -eq 0 ] || grep -v '^ALSA\|pw\.conf' "$work/run.log" 2>/dev/null | tail -20
+  [ "$failures" -eq 0 ] || tell_last_moments
   [ "$failures" -eq 0 ]
   exit
+}
+
+tell_last_moments() {
+  echo "--- the program's output"
+  grep -v '^ALSA\|pw\.conf' "$work/run.log" 2>/dev/null | tail -20
+  echo "--- its state: $(state || echo 'no answer')"
+  echo "--- the stand-in's last requests"
+  standin_log | grep -E '^(GET|POST) ' | cut -f1,2 | tail -12
+  # A program that no longer answers: where each of its threads is.
+  if ! state >/dev/null && kill -0 "$pid" 2>/dev/null && command -v gdb >/dev/null; then
+    echo "--- its threads"
+    timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt 15' 2>/dev/null | grep -E '^(Thread|#)'
+  fi
 }
 
 step=0
