@@ -105,7 +105,9 @@ TEST_F(BookFlow, ChoosingABookFillsThePlayerWhoseEpisodesPlayOnToTheEnd)
     site.clearLog();
     doubleClick(player()->playList(), 0);
     const std::string media1 = "/media/" + std::to_string(id) + "/1.mp3";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstRequest(media1) >= 0; }, 15000));
+    // The play count and the media are sent from two threads: either may arrive first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return firstRequest(media1) >= 0 && firstRequest("/maker/?bofangcishu") >= 0; }, 15000));
     EXPECT_EQ(firstRequest("/play/yousheng/geturl.asp?bookid=" + std::to_string(id)), 0);
     EXPECT_GT(firstRequest("/maker/?bofangcishu"), 0);
     EXPECT_EQ(site.requests().at(size_t(firstRequest(media1))).line, 2); // telecom plays from the second base
