@@ -77,3 +77,28 @@ write_sites_ini() { # folder: the program's sites all at the stand-in
 store_line() { # folder value: the listening line in data.ini
   printf '[选择线路]\n收听线路=%s\n' "$2" | iconv -f utf-8 -t gbk >"$1/data.ini"
 }
+
+# The program under test tells its state through the test probe: with SONGTAO_STATE_FILE
+# set to $statefile, each SIGUSR1 to $pid makes it write one line. The script sets both.
+state() { # the program's state line, fresh
+  rm -f "$statefile"
+  kill -USR1 "$pid" 2>/dev/null || return 1
+  wait_for 5 test -s "$statefile" || return 1
+  cat "$statefile"
+}
+state_has() { state | grep -q -- "$1"; }
+
+# The tray icon: the program's small window inside the tray host, "+x+y" on the screen.
+tray_icon_at() {
+  xwininfo -root -tree | awk '/\("songtao" "songtao"\)/ {
+      split($0, parts, "\\)  "); split(parts[2], f, " "); split(f[1], g, /[x+]/);
+      if (g[1] <= 64 && g[2] <= 64) print f[2] }' | head -1
+}
+tray_icon_up() { [ -n "$(tray_icon_at)" ]; }
+click_tray() { # button [repeat]
+  local at x y
+  at=$(tray_icon_at)
+  x=$(echo "$at" | cut -d+ -f2)
+  y=$(echo "$at" | cut -d+ -f3)
+  xdotool mousemove --sync $((x + 8)) $((y + 8)) click --repeat "${2:-1}" --delay 60 "$1"
+}

@@ -40,13 +40,6 @@ start_program() { # folder; sets pid and statefile
   wait_for 30 xdotool search --onlyvisible --name '^松涛有声2.5免费版$'
 }
 
-state() { # the program's state line, fresh
-  rm -f "$statefile"
-  kill -USR1 "$pid" 2>/dev/null || return 1
-  wait_for 5 test -s "$statefile" || return 1
-  cat "$statefile"
-}
-state_has() { state | grep -q -- "$1"; }
 wait_state() { wait_for 10 state_has "$1"; }
 
 focus_holder() {
@@ -61,20 +54,6 @@ press() { # keys, pressed while the focus holder has the focus
 
 main_window() { xdotool search --onlyvisible --name '^松涛有声2.5免费版$' | head -1; }
 main_window_shown() { [ -n "$(main_window)" ]; }
-# The tray icon: the program's small window inside the tray host, "+x+y" on the screen.
-tray_icon_at() {
-  xwininfo -root -tree | awk '/\("songtao" "songtao"\)/ {
-      split($0, parts, "\\)  "); split(parts[2], f, " "); split(f[1], g, /[x+]/);
-      if (g[1] <= 64 && g[2] <= 64) print f[2] }' | head -1
-}
-tray_icon_up() { [ -n "$(tray_icon_at)" ]; }
-click_tray() { # button [repeat]
-  local at x y
-  at=$(tray_icon_at)
-  x=$(echo "$at" | cut -d+ -f2)
-  y=$(echo "$at" | cut -d+ -f3)
-  xdotool mousemove --sync $((x + 8)) $((y + 8)) click --repeat "${2:-1}" --delay 60 "$1"
-}
 click_in_window() { # x y [clicks]: inside the main window
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$(main_window)")"

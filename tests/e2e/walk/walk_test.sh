@@ -93,13 +93,6 @@ dismiss_message() {
   wait_for 10 not message_shown
 }
 
-state() { # the program's state line, fresh
-  rm -f "$statefile"
-  kill -USR1 "$pid" 2>/dev/null || return 1
-  wait_for 5 test -s "$statefile" || return 1
-  cat "$statefile"
-}
-state_has() { state | grep -q -- "$1"; }
 wait_state() { wait_for "${2:-20}" state_has "$1"; }
 # The player has played book id to the end of its list: the last episode's media was
 # asked for (its poll was started before that), and the poll has stopped since.
@@ -139,13 +132,6 @@ menu_item() { # first row's middle from the menu's top, row height, item number 
 save_dialog() { program_windows | awk -v t="$title" '$6 != t && $6 != "songtao" && $4 > 400 { print $1 }' | head -1; }
 save_dialog_shown() { [ -n "$(save_dialog)" ]; }
 
-# The tray icon: the program's small window inside the tray host, "+x+y" on the screen.
-tray_icon_at() {
-  xwininfo -root -tree | awk '/\("songtao" "songtao"\)/ {
-      split($0, parts, "\\)  "); split(parts[2], f, " "); split(f[1], g, /[x+]/);
-      if (g[1] <= 64 && g[2] <= 64) print f[2] }' | head -1
-}
-tray_icon_up() { [ -n "$(tray_icon_at)" ]; }
 
 # ---- 1. The first start asks for the line; 网通线路 stores t5 ----------------------------------
 statefile="$folder/state.txt"
@@ -331,8 +317,7 @@ check "the resumed package holds the bytes served" cmp -s "$folder/down/second.z
 check "no .tmp is left of it" test ! -e "$folder/down/second.zip.tmp"
 
 # ---- 10. The end from the tray menu -----------------------------------------------------------------
-at=$(tray_icon_at)
-xdotool mousemove --sync $(($(echo "$at" | cut -d+ -f2) + 8)) $(($(echo "$at" | cut -d+ -f3) + 8)) click 1
+click_tray 1
 require "a click on the tray icon opens the function menu" wait_state "menu=1"
 shoot tray-menu
 read -r mx my mw mh < <(menu_geometry)
