@@ -1,14 +1,8 @@
 // The page switch as a user sees it: which pages are visible after each switch, the
 // main window's placement, and the click sound.
 #include "catalogue/CataloguePage.h"
-#include "core/AppContext.h"
-#include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
-#include "fetch/FetchTask.h"
 #include "shell/MainWindow.h"
-#include "shell/MediaPlayerHolder.h"
-#include "shell/PageHost.h"
-#include "support/RecordingDesktop.h"
+#include "support/PageContext.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,7 +22,7 @@ const std::map<PageId, bool> VisibleWhenCreated = { { Catalogue, false }, { Spla
     { Player, false }, { Loading, true }, { Download, true }, { Search, true }, { AppCentre, true }, { Radio, true },
     { Settings, true }, { Favourites, true } };
 
-class Host : public ::testing::Test {
+class Host : public ::testing::Test, protected PageContext {
 protected:
     Host()
     {
@@ -63,13 +57,6 @@ protected:
         }
     }
 
-    SharedState state;
-    RecordingDesktop desktop;
-    PageHost host { desktop };
-    FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
-    MediaPlayerHolder player;
-    AppContext context { state, host, desktop, fetchTask, player };
     MainWindow window { state, desktop, host, player };
 };
 
