@@ -18,6 +18,7 @@
 #include "shell/AboutPage.h"
 #include "shell/GlobalHotkeys.h"
 #include "shell/HotkeyTable.h"
+#include "shell/InstanceLock.h"
 #include "shell/LineDialog.h"
 #include "shell/ListeningLineStore.h"
 #include "shell/MainWindow.h"
@@ -50,7 +51,7 @@ Application::Application(const Options& options)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
     , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player }
 {
-    m_state.sites = loadSiteSettings(besideProgram("sites.ini"));
+    m_state.sites = loadSiteSettings(inProgramDir("sites.ini"));
     initShellResources();
     initPlayerResources();
     initRadioResources();
@@ -156,15 +157,34 @@ void Application::runDialog(QDialog& dialog)
     m_host.setOpenDialog(nullptr);
 }
 
+bool Application::takeInstanceLock()
+{
+    // One running copy per folder: the lock lies with the user's files.
+    m_instanceLock = std::make_unique<InstanceLock>(userFilesDir(), programDir());
+    switch (m_instanceLock->acquire()) {
+    case InstanceLock::Outcome::Held:
+        return true;
+    case InstanceLock::Outcome::RunningCopy:
+        // The user asked for the program: the copy that runs shows itself instead.
+        m_instanceLock->askRunningCopyToRaise();
+        m_endStatus = 0;
+        break;
+    case InstanceLock::Outcome::Failed: {
+        const QString message = m_instanceLock->failureMessage();
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        m_desktop.showMessage(message);
+        m_endStatus = 1;
+        break;
+    }
+    }
+    m_instanceLock.reset();
+    return false;
+}
+
 bool Application::start()
 {
-    // One running copy per folder: the lock lives beside the program.
-    m_instanceLock = std::make_unique<QLockFile>(QString::fromStdString(besideProgram("songtao.lock")));
-    m_instanceLock->setStaleLockTime(0);
-    if (!m_instanceLock->tryLock(0)) {
-        m_instanceLock.reset();
+    if (!takeInstanceLock())
         return false;
-    }
 
     // The program lives on in its tray while no window is shown and ends only through
     // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
@@ -200,7 +220,16 @@ bool Application::start()
     m_host.loadPage(PageId::Splash);
     m_mainWindow->show();
     m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
+    m_instanceLock->listenForRaise([this] { raiseMainWindow(); });
     return true;
+}
+
+void Application::raiseMainWindow()
+{
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->showMainWindow();
+    m_mainWindow->activateWindow();
 }
 
 void Application::RegisterHotkeys()
@@ -269,5 +298,5 @@ void Application::ReleaseGlobals()
     m_player.release();
     m_facility.stop();
     if (m_instanceLock)
-        m_instanceLock->unlock();
+        m_instanceLock->release();
 }
