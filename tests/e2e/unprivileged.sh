@@ -3,11 +3,13 @@
 # "nobody" (setpriv, from util-linux) and hands it the folders it may write; any other
 # user runs it as itself. Source it after common.sh.
 
+# as_program_user: the words that go before a command, so that $! of `... &` is the
+# program itself.
 if [ "$(id -u)" -eq 0 ]; then
-  as_program_user() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+  as_program_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   give_to_program_user() { chown -R nobody:nogroup "$@"; }
 else
-  as_program_user() { "$@"; }
+  as_program_user=()
   give_to_program_user() { :; }
 fi
 

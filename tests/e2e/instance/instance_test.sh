@@ -66,7 +66,7 @@ install_copy "$locked"
 mkdir -p "$home"
 make_read_only "$locked" "$home"
 before=$(snapshot "$locked" "$home")
-HOME="$home" as_program_user "$locked/songtao" >"$work/locked.log" 2>&1 &
+HOME="$home" "${as_program_user[@]}" "$locked/songtao" >"$work/locked.log" 2>&1 &
 locked_pid=$!
 pids+=($locked_pid)
 message_box() { windows_named "$title" | head -1; }
