@@ -53,7 +53,7 @@ std::string chooseUserFilesDir(const std::string& programFolder, const std::stri
 
 std::string folderWriteProblem(const std::string& folder)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(folder.c_str(), &status) != 0)
         return std::strerror(errno);
     if (!S_ISDIR(status.st_mode))
