@@ -281,16 +281,16 @@ void FileDownload::cancel()
 bool FileDownload::StartFileDownload(ProgressHandler handler, const std::string& address,
     const std::filesystem::path& savePath, int attempts, bool resume, Refusal* refusal)
 {
-    const auto refuse = [refusal](Refusal why) {
+    const auto answer = [refusal](Refusal why) {
         if (refusal)
             *refusal = why;
         return why == Refusal::None;
     };
     if (!isWebAddress(address))
-        return refuse(Refusal::NotWebAddress);
+        return answer(Refusal::NotWebAddress);
     bool expected = false;
     if (!g_running.compare_exchange_strong(expected, true))
-        return refuse(Refusal::Busy);
+        return answer(Refusal::Busy);
 
     auto transfer = std::make_shared<Transfer>();
     transfer->self = transfer;
@@ -306,7 +306,7 @@ bool FileDownload::StartFileDownload(ProgressHandler handler, const std::string&
     transfer->file = openFile(transfer->tmpPath, resume);
     if (!transfer->file) {
         g_running = false;
-        return refuse(Refusal::CannotWriteFile);
+        return answer(Refusal::CannotWriteFile);
     }
     std::setvbuf(transfer->file, transfer->fileBuffer.get(), _IOFBF, kFileBufferBytes);
     if (resume) {
@@ -324,7 +324,7 @@ bool FileDownload::StartFileDownload(ProgressHandler handler, const std::string&
         d->current = transfer;
         d->transferThread = std::thread([this, transfer] { runTransfer(transfer); });
     }
-    return refuse(started.get());
+    return answer(started.get());
 }
 
 void FileDownload::runTransfer(std::shared_ptr<Transfer> t)
