@@ -1,6 +1,7 @@
 #include "batchdownload/DownloadPage.h"
 
 #include "batchdownload/PackageList.h"
+#include "core/Addresses.h"
 #include "core/AppContext.h"
 #include "core/Desktop.h"
 #include "core/Gbk.h"
@@ -73,6 +74,31 @@ constexpr int addressColumn = 7;
 
 // The package page address as cut, byte for byte; the cell shows it decoded.
 constexpr int addressBytesRole = Qt::UserRole;
+
+const char* const refusedWhileRunning = "已有一个下载任务正在进行，请等它完成后再下载。";
+
+// What the user is told when a download cannot begin: the reason, and the address or file
+// it concerns, so that "手动下载" or another folder can be tried.
+QString refusalMessage(FileDownload::Refusal refusal, const std::string& fileAddress, const QString& savePath)
+{
+    using Refusal = FileDownload::Refusal;
+    const QString address = fromGbk(fileAddress);
+    switch (refusal) {
+    case Refusal::Busy:
+        return QString::fromUtf8(refusedWhileRunning);
+    case Refusal::NotWebAddress:
+        return QStringLiteral("下载失败！文件地址不是网址：\n%1").arg(address);
+    case Refusal::CannotWriteFile:
+        return QStringLiteral("下载失败！无法写入文件：\n%1.tmp").arg(savePath);
+    case Refusal::LengthUnknown:
+        return QStringLiteral("下载失败！无法得知文件大小：\n%1").arg(address);
+    case Refusal::CannotOpenAddress:
+    case Refusal::Cancelled:
+    case Refusal::None:
+        break;
+    }
+    return QStringLiteral("下载失败！无法打开文件地址：\n%1").arg(address);
+}
 
 const char* const pageStyle = R"(
 #DownloadPage { background: #1b2027; }
@@ -399,7 +425,7 @@ void DownloadPage::StartPackageDownload()
 {
     // One package at a time: a second one would otherwise take over the running one's row.
     if (downloadBusy()) {
-        m_ctx.desktop.showMessage(QStringLiteral("已有一个下载任务正在进行，请等它完成后再下载。"));
+        m_ctx.desktop.showMessage(QString::fromUtf8(refusedWhileRunning));
         return;
     }
     // The fetch would be refused, and the page it is busy with must still reach its parser unchanged.
@@ -456,18 +482,24 @@ void DownloadPage::CutPackageAddress()
 
 void DownloadPage::DownloadWorker()
 {
+    FileDownload::Refusal refusal = FileDownload::Refusal::None;
     const bool started
         = m_fileDownload.StartFileDownload([this](long long total, long long soFar, int percent,
                                                int speed) { return OnDownloadProgress(total, soFar, percent, speed); },
-            m_workerAddress, std::filesystem::path(m_workerSavePath.toStdU16String()), 5, true);
+            m_workerAddress, std::filesystem::path(m_workerSavePath.toStdU16String()), 5, true, &refusal);
     QMetaObject::invokeMethod(
-        this, [this, started] { handleWorkerEnded(started); }, Qt::QueuedConnection);
+        this, [this, started, refusal] { handleWorkerEnded(started, refusal); }, Qt::QueuedConnection);
 }
 
-void DownloadPage::handleWorkerEnded(bool started)
+void DownloadPage::handleWorkerEnded(bool started, FileDownload::Refusal refusal)
 {
     m_workerActive = false;
-    // Refused or unable to begin: the row stays in its starting state.
+    if (!started) {
+        // A row left at "开始读取中" would wait for a download that never comes.
+        setJobState(QStringLiteral("下载失败"), QStringLiteral("-"));
+        if (refusal != FileDownload::Refusal::Cancelled)
+            m_ctx.desktop.showMessage(refusalMessage(refusal, m_workerAddress, m_workerSavePath));
+    }
     if (!started || m_transferFinished) {
         m_transferFinished = false;
         emit downloadEnded();
@@ -512,5 +544,7 @@ void DownloadPage::OpenFileAddress()
         return;
     if (!isWebAddress(m_job.FileAddress))
         return;
-    m_ctx.desktop.openInBrowser(m_job.FileAddress);
+    // The same address the download asks for: GBK names and blanks %-escaped, which the
+    // browser passes on as they are.
+    m_ctx.desktop.openInBrowser(encodeAddressBytes(m_job.FileAddress));
 }

@@ -77,7 +77,7 @@ private:
     [[nodiscard]] int rowOfPackage(const std::string& packageAddress) const;
     [[nodiscard]] static std::string packageAddressOf(const QTreeWidgetItem* item);
     [[nodiscard]] int shownNumber(const QLabel* label) const;
-    void handleWorkerEnded(bool started);
+    void handleWorkerEnded(bool started, FileDownload::Refusal refusal);
     void handleTransferFinished();
 
     AppContext& m_ctx;

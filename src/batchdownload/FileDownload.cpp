@@ -1,5 +1,6 @@
 #include "batchdownload/FileDownload.h"
 
+#include "core/Addresses.h"
 #include "fetch/CurlSupport.h"
 
 #include <curl/curl.h>
@@ -22,24 +23,7 @@ std::atomic<bool> g_running { false };
 constexpr long kReceiveBufferBytes = 512 * 1024;
 constexpr size_t kFileBufferBytes = 1 << 20;
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-bool isHttpAddress(const std::string& address)
-{
-    return startsWithNoCase(address, "http://") || startsWithNoCase(address, "https://");
-}
+using fetchsupport::startsWithNoCase;
 
 long long parseNumber(std::string_view text, size_t& at)
 {
@@ -78,6 +62,7 @@ ProgressFigures progressFigures(long long startLength, long long announced, long
 
 struct FileDownload::Transfer {
     enum class Decision { Pending, Accepted, Retry, Refused, AlreadyComplete };
+    using Refusal = FileDownload::Refusal;
 
     ProgressHandler handler;
     std::string address;
@@ -102,20 +87,30 @@ struct FileDownload::Transfer {
     long long rangeTotal = -1;
     bool hasLocation = false;
     Decision decision = Decision::Pending;
+    Refusal refusal = Refusal::CannotOpenAddress; // why a Refused decision was taken
 
     std::atomic<bool> stopped { false };
-    std::promise<bool> started;
+    std::promise<Refusal> started;
     bool startSettled = false;
 
     FileDownload* owner = nullptr;
     CURL* curl = nullptr;
 
-    void settleStart(bool ok)
+    void settleStart(Refusal why)
     {
         if (!startSettled) {
             startSettled = true;
-            started.set_value(ok);
+            started.set_value(why);
         }
+    }
+
+    // A .tmp that must start again but cannot be opened ends the download.
+    Decision restartEmpty()
+    {
+        if (reopenEmpty())
+            return Decision::Retry;
+        refusal = Refusal::CannotWriteFile;
+        return Decision::Refused;
     }
 
     bool reopenEmpty()
@@ -142,15 +137,17 @@ struct FileDownload::Transfer {
         if (code == 206) {
             if (rangeStart != offset) {
                 // Some other part of the file: start the .tmp again and ask for the whole file.
-                return reopenEmpty() ? Decision::Retry : Decision::Refused;
+                return restartEmpty();
             }
             announced = contentLength >= 0 ? contentLength : (rangeEnd >= rangeStart ? rangeEnd - rangeStart + 1 : -1);
             return announced >= 0 ? Decision::Accepted : Decision::Retry;
         }
         if (code == 200) {
             // A server that ignores the range sends the whole file: appending it would corrupt the .tmp.
-            if (offset > 0 && !reopenEmpty())
+            if (offset > 0 && !reopenEmpty()) {
+                refusal = Refusal::CannotWriteFile;
                 return Decision::Refused;
+            }
             announced = contentLength;
             return announced >= 0 ? Decision::Accepted : Decision::Retry;
         }
@@ -160,8 +157,9 @@ struct FileDownload::Transfer {
                 announced = 0;
                 return Decision::AlreadyComplete;
             }
-            return reopenEmpty() ? Decision::Retry : Decision::Refused;
+            return restartEmpty();
         }
+        refusal = Refusal::CannotOpenAddress;
         return Decision::Refused;
     }
 
@@ -183,7 +181,7 @@ struct FileDownload::Transfer {
             t->decision = t->decide(code);
             if (t->decision != Decision::Accepted)
                 return 0; // ends this request
-            t->settleStart(true);
+            t->settleStart(Refusal::None);
             return length;
         }
         if (startsWithNoCase(line, "content-length:")) {
@@ -281,19 +279,24 @@ void FileDownload::cancel()
 }
 
 bool FileDownload::StartFileDownload(ProgressHandler handler, const std::string& address,
-    const std::filesystem::path& savePath, int attempts, bool resume)
+    const std::filesystem::path& savePath, int attempts, bool resume, Refusal* refusal)
 {
-    if (!isHttpAddress(address))
-        return false;
+    const auto answer = [refusal](Refusal why) {
+        if (refusal)
+            *refusal = why;
+        return why == Refusal::None;
+    };
+    if (!isWebAddress(address))
+        return answer(Refusal::NotWebAddress);
     bool expected = false;
     if (!g_running.compare_exchange_strong(expected, true))
-        return false;
+        return answer(Refusal::Busy);
 
     auto transfer = std::make_shared<Transfer>();
     transfer->self = transfer;
     transfer->owner = this;
     transfer->handler = std::move(handler);
-    transfer->address = address;
+    transfer->address = encodeAddressBytes(address);
     transfer->savePath = savePath;
     transfer->tmpPath = savePath;
     transfer->tmpPath += ".tmp";
@@ -303,7 +306,7 @@ bool FileDownload::StartFileDownload(ProgressHandler handler, const std::string&
     transfer->file = openFile(transfer->tmpPath, resume);
     if (!transfer->file) {
         g_running = false;
-        return false;
+        return answer(Refusal::CannotWriteFile);
     }
     std::setvbuf(transfer->file, transfer->fileBuffer.get(), _IOFBF, kFileBufferBytes);
     if (resume) {
@@ -312,7 +315,7 @@ bool FileDownload::StartFileDownload(ProgressHandler handler, const std::string&
         transfer->offset = error ? 0 : static_cast<long long>(length);
     }
 
-    std::future<bool> started = transfer->started.get_future();
+    std::future<Refusal> started = transfer->started.get_future();
     {
         std::lock_guard lock(d->mutex);
         // The previous transfer has already let go of the program's download; only its thread remains.
@@ -321,7 +324,7 @@ bool FileDownload::StartFileDownload(ProgressHandler handler, const std::string&
         d->current = transfer;
         d->transferThread = std::thread([this, transfer] { runTransfer(transfer); });
     }
-    return started.get();
+    return answer(started.get());
 }
 
 void FileDownload::runTransfer(std::shared_ptr<Transfer> t)
@@ -380,10 +383,17 @@ void FileDownload::runTransfer(std::shared_ptr<Transfer> t)
 
     if (decision != Decision::Accepted && decision != Decision::AlreadyComplete) {
         g_running = false;
-        t->settleStart(false);
+        if (t->stopped)
+            t->settleStart(Refusal::Cancelled);
+        else if (decision == Decision::Retry)
+            t->settleStart(Refusal::LengthUnknown);
+        else if (decision == Decision::Refused)
+            t->settleStart(t->refusal);
+        else
+            t->settleStart(Refusal::CannotOpenAddress); // no answer at all: connection or address
         return;
     }
-    t->settleStart(true);
+    t->settleStart(Refusal::None);
 
     if (t->stopped) {
         g_running = false;

@@ -35,16 +35,29 @@ public:
     enum class Outcome { Completed, Broken, Cancelled };
     Q_ENUM(Outcome)
 
+    // Why a download did not start.
+    enum class Refusal {
+        None, // it started
+        Busy, // another download of the program runs
+        NotWebAddress,
+        CannotWriteFile, // savePath + ".tmp" cannot be opened or started again
+        CannotOpenAddress, // no connection, an address libcurl refuses, or an error answer
+        LengthUnknown, // still unknown after the attempts
+        Cancelled, // cancel() came first
+    };
+    Q_ENUM(Refusal)
+
     explicit FileDownload(QObject* parent = nullptr);
     ~FileDownload() override;
 
     // False at once while any download of the program runs, for an address that is not
     // http or https, when the temporary file cannot be opened, when the address cannot
-    // be opened, or when the length is still unknown after `attempts` tries. True once
-    // the transfer has started; it goes on in the background. With `resume`, an existing
-    // savePath + ".tmp" is continued from its length.
+    // be opened, or when the length is still unknown after `attempts` tries; `refusal`,
+    // when given, then tells which. True once the transfer has started; it goes on in the
+    // background. With `resume`, an existing savePath + ".tmp" is continued from its
+    // length. The address may hold raw GBK names and blanks: they are sent %-escaped.
     bool StartFileDownload(ProgressHandler handler, const std::string& address, const std::filesystem::path& savePath,
-        int attempts, bool resume);
+        int attempts, bool resume, Refusal* refusal = nullptr);
 
     // Ends a running download (or its start) as if the handler had answered 0.
     void cancel();

@@ -1,6 +1,5 @@
 // The download site's pages cut into plain values: a category list page into its
-// summary, page count and package rows, a package page into the file's address, and
-// a package title into a file name the save dialog can offer.
+// summary, page count and package rows, and a package page into the file's address.
 #pragma once
 
 #include <string>
@@ -30,7 +29,3 @@ struct PackageListPage {
 
 // The package file's address from a package page; empty when the closing marker is missing.
 [[nodiscard]] std::string cutPackageAddress(std::string_view page);
-
-// A title turned into a file name: path separators, control characters and the
-// characters file systems refuse are dropped; double-byte characters stay whole.
-[[nodiscard]] std::string sanitizeFileName(std::string_view gbkTitle);

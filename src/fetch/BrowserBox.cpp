@@ -1,6 +1,6 @@
 #include "fetch/BrowserBox.h"
 
-#include "core/Desktop.h"
+#include "core/Addresses.h"
 #include "fetch/CurlSupport.h"
 
 #include <QMetaObject>
@@ -39,7 +39,6 @@ std::string loadDocument(const std::string& address, AbortSignal& abort)
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeoutMs / 1000);

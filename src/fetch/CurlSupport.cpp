@@ -33,24 +33,6 @@ bool containsNoCase(std::string_view text, std::string_view part)
     return false;
 }
 
-std::string encodeAddressBytes(std::string_view address)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(address.size());
-    for (char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || byte <= 0x20 || byte == 0x7F) {
-            encoded += '%';
-            encoded += digits[byte >> 4];
-            encoded += digits[byte & 0x0F];
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
-}
-
 void completeDefaultHeaders(std::string& headerText, std::string_view address)
 {
     if (!containsNoCase(headerText, "Accept: "))
@@ -97,6 +79,8 @@ void applyWebDefaults(CURL* easy)
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent);
+    // An empty proxy also shuts out the environment's.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
 }
 
 void AbortSignal::abort()

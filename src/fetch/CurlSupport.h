@@ -1,7 +1,10 @@
-// What the three kinds of transfer share on libcurl: one-time library set-up, the
-// web-only protocol rule, the agent the sites expect, address clean-up for raw GBK
-// names, and a transfer loop that another thread can break off at once.
+// What every transfer shares on libcurl: one-time library set-up, the handle set-up
+// (web-only protocols, no proxy, the agent the sites expect) and a transfer loop that
+// another thread can break off at once. Addresses are written on the wire with
+// encodeAddressBytes (core/Addresses.h).
 #pragma once
+
+#include "core/Addresses.h"
 
 #include <curl/curl.h>
 
@@ -22,10 +25,6 @@ void ensureCurlReady();
 [[nodiscard]] bool startsWithNoCase(std::string_view text, std::string_view prefix);
 [[nodiscard]] bool containsNoCase(std::string_view text, std::string_view part);
 
-// Bytes of 0x80 and above, blanks and control bytes become %XX: the program builds
-// addresses from raw GBK names, which neither curl nor a server accepts as they are.
-[[nodiscard]] std::string encodeAddressBytes(std::string_view address);
-
 // Completes header text the way PageFetch does: Accept, Referer (the address as
 // given) and Accept-Language, each only when the text lacks its name.
 void completeDefaultHeaders(std::string& headerText, std::string_view address);
@@ -34,7 +33,9 @@ void completeDefaultHeaders(std::string& headerText, std::string_view address);
 [[nodiscard]] curl_slist* appendHeaderLines(curl_slist* list, std::string_view headerText);
 
 // Restricts a handle to http and https, redirects included, with TLS verified and
-// no signals (the transfers run on worker threads).
+// no signals (the transfers run on worker threads). No proxy: libcurl would otherwise
+// take one from the environment (http_proxy, ALL_PROXY and the like), and the program's
+// transfers do not depend on the environment; a caller that is given a proxy sets it after.
 void applyWebDefaults(CURL* easy);
 
 // Lets one thread break off transfers that run on others, including one waiting in poll.

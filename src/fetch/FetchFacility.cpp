@@ -1,6 +1,6 @@
 #include "fetch/FetchFacility.h"
 
-#include "core/Desktop.h"
+#include "core/Addresses.h"
 #include "core/Gbk.h"
 #include "fetch/CurlSupport.h"
 
@@ -273,8 +273,7 @@ struct FetchFacility::Private {
         applyWebDefaults(handle);
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(handle, CURLOPT_PROXY, "");
-        // Every page gets its own connection, so the log shows each connect.
+            // Every page gets its own connection, so the log shows each connect.
         curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, task.connectTimeoutMs)));

@@ -121,12 +121,11 @@ std::string PageFetch(const std::string& address, std::string* method, const std
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
 
+    // Without a proxy given, none: the handle's set-up keeps the environment's out.
     std::string proxyAddress;
     if (proxy && !proxy->empty()) {
         proxyAddress = "http://" + *proxy;
         curl_easy_setopt(handle, CURLOPT_PROXY, proxyAddress.c_str());
-    } else {
-        curl_easy_setopt(handle, CURLOPT_PROXY, "");
     }
 
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);

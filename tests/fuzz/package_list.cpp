@@ -1,6 +1,7 @@
 // The download site's list page on any page, and the file names made from its titles.
 #include "FuzzCheck.h"
 #include "batchdownload/PackageList.h"
+#include "core/Addresses.h"
 #include "core/Gbk.h"
 #include "core/RegexEngine.h"
 

@@ -570,6 +570,7 @@ Reply DemoSite::Impl::route(const httplib::Request& req)
         auto page = packagePage(bases(), toInt(m[1]));
         return page ? htmlReply(*page) : htmlReply(notFoundPage(), 404);
     }
+    // The path arrives %-decoded: a name in GBK with blanks is matched as its raw bytes.
     if (std::regex_match(path, m, fileRe)) {
         Reply r;
         r.contentType = "application/zip";
@@ -844,4 +845,7 @@ void DemoSite::clearFaults()
     m_impl->faults.clear();
 }
 
-std::string DemoSite::packageFileAddress(int id) const { return base() + "/dl/files/" + demosite::packageFileName(id); }
+std::string DemoSite::packageFileAddress(int id) const
+{
+    return base() + "/dl/files/" + demosite::gbk(demosite::packageFileName(id));
+}

@@ -49,11 +49,15 @@
 //       last); category 50 sums up "共736部". Entry i of page p is package n*1000 + (p-1)*30 + i, its
 //       link <base()>/dl/yousheng/down<id>.html. Entry 5 of page 1 has no "播音" (empty title).
 //   /dl/down/d_<id>.html (also /dl/yousheng/down<id>.html)  a package page holding
-//       var fUrl= "<base()>/dl/files/pkg<id>-<size>.zip"; //此处为文件实际下载地址
-//       (packageFileAddress; packageFileSize: a few KB, about 1 MB or about 3 MB).
-//       Entry 7 of page 1 of every category lacks the closing comment.
+//       var fUrl= "<base()>/dl/files/<file name>"; //此处为文件实际下载地址
+//       (packageFileAddress; packageFileSize: a few KB, about 1 MB or about 3 MB). The file name is
+//       pkg<id>-<size>.zip, except for the entries whose index ends in 8, 9 or 0, named in raw GBK
+//       bytes on the page as a Chinese site names them: "<title> 全集-<size>.zip" (a blank among
+//       Chinese), "<title>-<size>.zip" and "pkg<id> part 1-<size>.zip" (blanks alone); e.g. entries
+//       8, 9 and 10 of page 1. Entry 7 of page 1 of every category lacks the closing comment.
 //   /dl/files/<name>-<size>.zip  size bytes, a pseudo-random sequence seeded by "<name>-<size>";
-//       ranges give 206 with Content-Range, a range starting at or past the size gives 416.
+//       ranges give 206 with Content-Range, a range starting at or past the size gives 416. The
+//       name is matched after %-decoding the path, so a GBK name is asked for as %XX escapes.
 // Maker's site, under /maker (MakerSiteAddress = makerSite()): /maker/new.htm (the news strip),
 //   /maker, /maker/, /maker/book, /maker/?bofangcishu, /maker/?kvpa, /maker/music.htm, /maker/tv.htm.
 // Control (neither logged nor faulted): GET /__log gives the log as text lines
@@ -125,6 +129,7 @@ public:
         std::string title; // UTF-8; the entry's title attribute is "《title》播音：narrator"
         int episodes = 0; // the bold "<n>集"
         int64_t fileSize = 0;
+        std::string fileName; // GBK bytes, as the package page names the file
     };
 
     DemoSite();
@@ -156,6 +161,7 @@ public:
     [[nodiscard]] static std::vector<Package> packages(int category, int page);
     [[nodiscard]] static int packageTotal(int category);
     [[nodiscard]] static int64_t packageFileSize(int id);
+    // As the package page gives it: a GBK name raw, blanks and all.
     [[nodiscard]] std::string packageFileAddress(int id) const;
     // The episode page address and the media path of episode k of book id.
     [[nodiscard]] static std::string mediaPath(int id, int episode);

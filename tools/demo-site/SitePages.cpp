@@ -262,7 +262,22 @@ int booksOnPage(int category, int page)
 
 bool isPackageCategory(int category) { return findPackageCategory(category) != nullptr; }
 
-std::string packageFileName(int id) { return "pkg" + num(id) + "-" + num(DemoSite::packageFileSize(id)) + ".zip"; }
+std::string packageFileName(int id)
+{
+    // As a Chinese site names its files: entries 8, 9 and 10 of every ten take the title
+    // and a blank, the title alone, and blanks alone.
+    const std::string size = num(DemoSite::packageFileSize(id));
+    switch (id % 1000 % 10) {
+    case 8:
+        return std::string(packageTitle(id)) + " 全集-" + size + ".zip";
+    case 9:
+        return std::string(packageTitle(id)) + "-" + size + ".zip";
+    case 0:
+        return "pkg" + num(id) + " part 1-" + size + ".zip";
+    default:
+        return "pkg" + num(id) + "-" + size + ".zip";
+    }
+}
 
 std::string homePage()
 {
@@ -594,8 +609,8 @@ std::vector<DemoSite::Package> DemoSite::packages(int category, int page)
     int last = std::min(packageTotal(category), page * packagesPerPage);
     for (int index = first; index <= last; ++index) {
         int id = category * 1000 + index;
-        list.push_back(
-            { id, packageTitle(id), 30 + static_cast<int>(static_cast<unsigned>(id) * 17 % 170), packageFileSize(id) });
+        list.push_back({ id, packageTitle(id), 30 + static_cast<int>(static_cast<unsigned>(id) * 17 % 170),
+            packageFileSize(id), gbk(packageFileName(id)) });
     }
     return list;
 }

@@ -40,6 +40,7 @@ struct Bases {
 [[nodiscard]] std::string notFoundPage();
 [[nodiscard]] std::string htmlishBytes(uint64_t offset, size_t count);
 
+// UTF-8, as the package page names the file (the page holds it as GBK).
 [[nodiscard]] std::string packageFileName(int id);
 [[nodiscard]] bool isPackageCategory(int category);
 

@@ -77,60 +77,9 @@ printf '北京一台|%s/radio/live/2\r\n北京二台|%s/radio/live/3\r\n' "$base
 second_file=$(curl -s "$base/dl/down/d_50002.html" | grep -ao '/dl/files/[^"]*\.zip' | head -1)
 resume_from=12345
 
-# ---- Windows, the probe, the mouse ----------------------------------------------------------
-title='松涛有声2.5免费版'
-windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
-has_window() { [ -n "$(windows_named "$1")" ]; }
-# A message box carries the program's title too: it is the titled window that is not
-# the main window.
-message_box() { windows_named "$title" | grep -vx "$main" | head -1; }
-message_shown() { [ -n "$(message_box)" ]; }
-dismiss_message() {
-  local box
-  box=$(message_box)
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key Return
-  wait_for 10 not message_shown
-}
-
-wait_state() { wait_for "${2:-20}" state_has "$1"; }
 # The player has played book id to the end of its list: the last episode's media was
 # asked for (its poll was started before that), and the poll has stopped since.
 played_out() { logged "GET /media/$1/3.mp3" && state_has 'playstate=1 .*episode=2 episodes=3 poll=0'; }
-
-geometry_of() { # window: sets X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-}
-click_in() { # window x y [button [clicks]]
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  geometry_of "$1"
-  xdotool mousemove --sync $((X + $2)) $((Y + $3)) click --repeat "${5:-1}" --delay 80 "${4:-1}"
-}
-# Places inside the main window: every page lies at 34,50 in it (the wide ones at 33,50).
-click_page() { click_in "$main" $((34 + $1)) $((50 + $2)) "${3:-1}" "${4:-1}"; }
-double_click_page() { click_page "$1" "$2" 1 2; }
-
-# The program's other windows: pop-up menus (untitled), dialogs and message boxes.
-program_windows() { # prints "id x y width height name" for each shown window but the main one
-  local w X Y WIDTH HEIGHT SCREEN WINDOW
-  for w in $(xdotool search --onlyvisible --classname songtao 2>/dev/null); do
-    [ "$w" = "$main" ] && continue
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    echo "$w $X $Y $WIDTH $HEIGHT $(xdotool getwindowname "$w")"
-  done
-}
-# The pop-up menu on the screen: "x y width height" (the tray icon is untitled too, but small).
-menu_geometry() { program_windows | awk '$6 == "songtao" && $4 > 40 { print $2, $3, $4, $5 }' | tail -1; }
-menu_shown() { [ -n "$(menu_geometry)" ]; }
-menu_item() { # first row's middle from the menu's top, row height, item number from 1
-  local x y w h
-  read -r x y w h < <(menu_geometry)
-  [ -n "${h:-}" ] || return 1
-  xdotool mousemove --sync $((x + w / 2)) $((y + $1 + ($3 - 1) * $2)) click 1
-}
-# The save dialog: the large window of the program that is neither titled like it nor a menu.
-save_dialog() { program_windows | awk -v t="$title" '$6 != t && $6 != "songtao" && $4 > 400 { print $1 }' | head -1; }
-save_dialog_shown() { [ -n "$(save_dialog)" ]; }
 
 
 # ---- 1. The first start asks for the line; 网通线路 stores t5 ----------------------------------
@@ -274,18 +223,6 @@ check "the first category's list is requested" wait_for 20 logged "GET /dl/fenle
 require "the download page shows its list" wait_state "pages=DownloadPage "
 shoot packages
 
-ask_download() { # row from 0, file name typed into the save dialog
-  local y=$((5 + 23 + 15 * $1 + 7)) dialog
-  click_page $((75 + 100)) "$y"
-  click_page $((75 + 100)) "$y" 3
-  wait_for 10 menu_shown || return 1
-  menu_item 13 20 1 # 下载小说
-  wait_for 10 save_dialog_shown || return 1
-  dialog=$(save_dialog)
-  xdotool windowfocus --sync "$dialog" 2>/dev/null
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$2"
-}
 save_here() { shoot "save-$1"; xdotool key Return; }
 
 check "下载小说 asks where to save the first package" ask_download 0 first.zip

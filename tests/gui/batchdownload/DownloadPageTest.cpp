@@ -27,10 +27,13 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -144,6 +147,43 @@ std::string readFile(const fs::path& path)
 }
 
 std::string fixture(const std::string& name) { return readFile(fs::path(SONGTAO_FIXTURES) / "batchdownload" / name); }
+
+// %XX undone, as a server reads a request line.
+std::string percentDecoded(const std::string& text)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
+            && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
+}
+
+// GBK bytes and blanks as %XX, the way a client must ask for them.
+std::string escaped(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || byte == ' ')
+            text += { '%', digits[byte >> 4], digits[byte & 15] };
+        else
+            text += c;
+    }
+    return text;
+}
+
+// What may stand on a request line or reach a browser as it is.
+bool isPlainAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
 
 class DownloadPageTest : public ::testing::Test {
 protected:
@@ -691,6 +731,119 @@ TEST_F(DownloadPageTest, ListingAgainDuringATransferKeepsItsProgressOutOfOtherRo
     EXPECT_EQ(cell(row + 1, 3), QStringLiteral("-"));
 }
 
+TEST_F(DownloadPageTest, PackagesNamedInGbkOrWithBlanksDownloadWholeAndGoToTheBrowserEscaped)
+{
+    clickAndWaitForList("按钮1");
+    const struct {
+        const char* what;
+        int row;
+        size_t held; // bytes of a .tmp left by a download broken off earlier
+    } cases[] = {
+        { "title and a blank", 7, 0 },
+        { "title alone, resumed", 8, 1000 },
+        { "blanks alone", 9, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DemoSite::Package package = DemoSite::packages(50, 1)[static_cast<size_t>(c.row)];
+        const std::string pageAddress = m_site.packageFileAddress(package.id);
+        ASSERT_FALSE(isPlainAscii(pageAddress)) << "the package page names this file in raw GBK or with blanks";
+        const QString saveAs = downPath("named.zip");
+        fs::create_directories(fs::path(m_dir.path().toStdString()) / "down");
+        fs::remove(fs::path(saveAs.toStdU16String()));
+        m_desktop.messages.clear();
+        std::string heldBytes;
+        if (c.held > 0) {
+            heldBytes = servedBytes(m_site.base() + "/dl/files/" + escaped(package.fileName)).substr(0, c.held);
+            std::ofstream tmp(fs::path((saveAs + ".tmp").toStdU16String()), std::ios::binary);
+            tmp << heldBytes;
+        }
+        m_site.clearLog();
+        const int ended = m_downloadsEnded;
+        orderDownload(c.row, saveAs);
+        ASSERT_TRUE(waitUntil([this, ended] { return m_downloadsEnded == ended + 1; }));
+
+        const auto files = requestsUnder("/dl/files/");
+        ASSERT_EQ(files.size(), 1u);
+        const std::string sent = files[0].target;
+        EXPECT_TRUE(isPlainAscii(sent)) << sent;
+        EXPECT_EQ(m_site.base() + percentDecoded(sent), pageAddress);
+        EXPECT_EQ(files[0].header("Range"), c.held > 0 ? "bytes=" + std::to_string(c.held) + "-" : "");
+        EXPECT_EQ(cell(c.row, 3), QStringLiteral("100%"));
+        EXPECT_EQ(m_desktop.messages, QStringList({ QStringLiteral("下载成功！") }));
+        const std::string saved = readFile(fs::path(saveAs.toStdU16String()));
+        EXPECT_EQ(saved.size(), static_cast<size_t>(package.fileSize));
+        EXPECT_TRUE(saved == servedBytes(m_site.base() + sent));
+        EXPECT_TRUE(saved.starts_with(heldBytes));
+        EXPECT_FALSE(fs::exists(fs::path((saveAs + ".tmp").toStdU16String())));
+
+        // "手动下载" gives the browser the address the download asked for.
+        rightClickRow(c.row);
+        ASSERT_TRUE(m_menu->isVisible());
+        m_menu->hide();
+        menuItem("手动下载")->trigger();
+        ASSERT_FALSE(m_desktop.handed.empty());
+        EXPECT_EQ(m_desktop.handed.back(), m_site.base() + sent);
+    }
+}
+
+TEST_F(DownloadPageTest, DownloadThatCannotStartSaysSoInItsRowAndAMessage)
+{
+    clickAndWaitForList("按钮1");
+    const int row = 1;
+    const DemoSite::Package package = DemoSite::packages(50, 1)[row];
+    const QString address = QString::fromStdString(m_site.packageFileAddress(package.id));
+    const QString unwritable = m_dir.path() + "/absent/x.zip";
+
+    DemoSite::Fault notFound;
+    notFound.prefix = "/dl/files/";
+    notFound.status = 404;
+    DemoSite::Fault refused;
+    refused.prefix = "/dl/files/";
+    refused.refuse = true;
+    DemoSite::Fault noLength;
+    noLength.prefix = "/dl/files/";
+    noLength.length = DemoSite::Fault::Length::Chunked;
+    const struct {
+        const char* what;
+        std::optional<DemoSite::Fault> fault;
+        QString saveAs;
+        QString message;
+    } cases[] = {
+        { "an error answer", notFound, downPath("a.zip"), QStringLiteral("下载失败！无法打开文件地址：\n") + address },
+        { "the connection refused", refused, downPath("b.zip"),
+            QStringLiteral("下载失败！无法打开文件地址：\n") + address },
+        { "no length announced", noLength, downPath("c.zip"),
+            QStringLiteral("下载失败！无法得知文件大小：\n") + address },
+        { "a folder that is not there", std::nullopt, unwritable,
+            QStringLiteral("下载失败！无法写入文件：\n") + unwritable + QStringLiteral(".tmp") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_site.clearFaults();
+        if (c.fault)
+            m_site.setFault(*c.fault);
+        m_desktop.messages.clear();
+        m_rowHistory.clear();
+        const int ended = m_downloadsEnded;
+        orderDownload(row, c.saveAs);
+        ASSERT_TRUE(waitUntil([this, ended] { return m_downloadsEnded == ended + 1; }));
+
+        EXPECT_EQ(
+            m_rowHistory[row], QStringList({ QStringLiteral("开始读取中|速度0KB/s"), QStringLiteral("下载失败|-") }));
+        EXPECT_EQ(cell(row, 3), QStringLiteral("下载失败"));
+        EXPECT_EQ(m_desktop.messages, QStringList({ c.message }));
+        EXPECT_FALSE(m_page->downloadBusy());
+        EXPECT_FALSE(fs::exists(fs::path(c.saveAs.toStdU16String())));
+
+        // The browser may still fetch what the program could not.
+        menuItem("手动下载")->trigger();
+        ASSERT_FALSE(m_desktop.handed.empty());
+        EXPECT_EQ(m_desktop.handed.back(), m_site.packageFileAddress(package.id));
+    }
+    m_site.clearFaults();
+}
+
 TEST_F(DownloadPageTest, ManualDownloadHandsOnlyWebAddressesToTheBrowser)
 {
     // Before any download: nothing.
@@ -703,6 +856,7 @@ TEST_F(DownloadPageTest, ManualDownloadHandsOnlyWebAddressesToTheBrowser)
     m_page->CutPackageAddress();
     ASSERT_EQ(m_page->job().FileAddress, "file:///etc/passwd");
     ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 1; }));
+    EXPECT_EQ(m_desktop.messages, QStringList({ QStringLiteral("下载失败！文件地址不是网址：\nfile:///etc/passwd") }));
     menuItem("手动下载")->trigger();
     EXPECT_TRUE(m_desktop.handed.empty());
 }

@@ -2,6 +2,7 @@
 #include "batchdownload/FileDownload.h"
 
 #include "LoopbackFileServer.h"
+#include "support/EnvironmentProxy.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -104,14 +105,20 @@ protected:
 
     bool start(int attempts = 5, std::function<int()> answer = nullptr)
     {
+        return startAt(m_server.address("/dl/files/book.zip"), attempts, std::move(answer));
+    }
+
+    bool startAt(const std::string& address, int attempts = 5, std::function<int()> answer = nullptr)
+    {
         m_outcome.reset();
         m_reports.clear();
+        m_refusal = FileDownload::Refusal::None;
         return m_download.StartFileDownload(
             [this, answer](long long total, long long soFar, int percent, int speed) {
                 m_reports.push_back({ total, soFar, percent, speed });
                 return answer ? answer() : 1;
             },
-            m_server.address("/dl/files/book.zip"), m_save, attempts, true);
+            address, m_save, attempts, true, &m_refusal);
     }
 
     bool waitForEnd()
@@ -127,6 +134,7 @@ protected:
     FileDownload m_download;
     std::vector<Report> m_reports;
     std::optional<FileDownload::Outcome> m_outcome;
+    FileDownload::Refusal m_refusal = FileDownload::Refusal::None;
 };
 
 TEST_F(FileDownloadTest, CompleteDownloadReportsOnceAt100AndLeavesTheServedBytes)
@@ -261,8 +269,10 @@ TEST_F(FileDownloadTest, OneDownloadAtATimeForTheWholeProgram)
     FileDownload other;
     int otherReports = 0;
     const fs::path otherSave = fs::path(m_dir.path().toStdString()) / "other.zip";
+    FileDownload::Refusal refusal = FileDownload::Refusal::None;
     EXPECT_FALSE(other.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
-        m_server.address("/dl/files/book.zip"), otherSave, 5, true));
+        m_server.address("/dl/files/book.zip"), otherSave, 5, true, &refusal));
+    EXPECT_EQ(refusal, FileDownload::Refusal::Busy);
     EXPECT_FALSE(m_download.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
         m_server.address("/dl/files/book.zip"), otherSave, 5, true));
     EXPECT_EQ(m_server.requests().size(), 1u);
@@ -285,35 +295,45 @@ TEST_F(FileDownloadTest, OneDownloadAtATimeForTheWholeProgram)
 TEST_F(FileDownloadTest, StartIsRefusedWhenTheAddressOrTheFileCannotBeOpened)
 {
     serve(10'000);
+    using Refusal = FileDownload::Refusal;
     struct Case {
         const char* name;
         std::string address;
         fs::path save;
         LoopbackFileServer::Faults faults;
         size_t requests;
+        Refusal refusal;
     };
     std::vector<Case> cases;
     cases.push_back({ "not a web address", "ftp://127.0.0.1:" + std::to_string(m_server.port()) + "/dl/files/book.zip",
-        m_save, {}, 0 });
-    cases.push_back({ "a local file", "file:///etc/hostname", m_save, {}, 0 });
-    cases.push_back({ "nobody listening", "http://127.0.0.1:" + std::to_string(freePort()) + "/x.zip", m_save, {}, 0 });
-    cases.push_back({ "not found", m_server.address("/dl/files/missing.zip"), m_save, {}, 1 });
+        m_save, {}, 0, Refusal::NotWebAddress });
+    cases.push_back({ "a local file", "file:///etc/hostname", m_save, {}, 0, Refusal::NotWebAddress });
+    cases.push_back({ "nobody listening", "http://127.0.0.1:" + std::to_string(freePort()) + "/x.zip", m_save, {}, 0,
+        Refusal::CannotOpenAddress });
+    cases.push_back(
+        { "an address libcurl refuses", "http://127.0.0.1:99999/x.zip", m_save, {}, 0, Refusal::CannotOpenAddress });
+    cases.push_back(
+        { "not found", m_server.address("/dl/files/missing.zip"), m_save, {}, 1, Refusal::CannotOpenAddress });
     LoopbackFileServer::Faults error;
     error.status = 500;
-    cases.push_back({ "server error", m_server.address("/dl/files/book.zip"), m_save, error, 1 });
+    cases.push_back(
+        { "server error", m_server.address("/dl/files/book.zip"), m_save, error, 1, Refusal::CannotOpenAddress });
     LoopbackFileServer::Faults redirect;
     redirect.redirectTo = "file:///etc/hostname";
-    cases.push_back({ "redirected off the web", m_server.address("/dl/files/book.zip"), m_save, redirect, 1 });
+    cases.push_back({ "redirected off the web", m_server.address("/dl/files/book.zip"), m_save, redirect, 1,
+        Refusal::CannotOpenAddress });
     cases.push_back({ "folder missing", m_server.address("/dl/files/book.zip"),
-        fs::path(m_dir.path().toStdString()) / "absent" / "book.zip", {}, 0 });
+        fs::path(m_dir.path().toStdString()) / "absent" / "book.zip", {}, 0, Refusal::CannotWriteFile });
 
     for (const Case& c : cases) {
         m_server.setFaults(c.faults);
         const size_t before = m_server.requests().size();
         int reports = 0;
+        Refusal refusal = Refusal::None;
         EXPECT_FALSE(m_download.StartFileDownload(
-            [&](long long, long long, int, int) { return ++reports; }, c.address, c.save, 5, true))
+            [&](long long, long long, int, int) { return ++reports; }, c.address, c.save, 5, true, &refusal))
             << c.name;
+        EXPECT_EQ(refusal, c.refusal) << c.name;
         EXPECT_EQ(m_server.requests().size() - before, c.requests) << c.name;
         EXPECT_FALSE(FileDownload::anyRunning()) << c.name;
         QCoreApplication::processEvents();
@@ -329,6 +349,7 @@ TEST_F(FileDownloadTest, LengthStillUnknownAfterTheAttemptsIsRefused)
     noLength.noLength = true;
     m_server.setFaults(noLength);
     EXPECT_FALSE(start(3));
+    EXPECT_EQ(m_refusal, FileDownload::Refusal::LengthUnknown);
     EXPECT_EQ(m_server.requests().size(), 3u);
     EXPECT_FALSE(FileDownload::anyRunning());
     EXPECT_FALSE(fs::exists(m_save));
@@ -349,6 +370,51 @@ TEST_F(FileDownloadTest, HandlerAnsweringZeroEndsTheDownloadWithoutFurtherReport
     EXPECT_FALSE(fs::exists(m_save));
     EXPECT_TRUE(fs::exists(m_tmp));
     EXPECT_FALSE(FileDownload::anyRunning());
+}
+
+TEST_F(FileDownloadTest, NamesInGbkAndBlanksAreAskedForEscapedAndResumeToo)
+{
+    const struct {
+        const char* what;
+        std::string name; // as a package page gives it
+        std::string sent; // as it must reach the server
+    } cases[] = {
+        { "a blank", "/dl/files/book part 1.zip", "/dl/files/book%20part%201.zip" },
+        { "Chinese", "/dl/files/\xb9\xed\xb4\xb5\xb5\xc6.zip", "/dl/files/%B9%ED%B4%B5%B5%C6.zip" },
+        { "Chinese and a blank", "/dl/files/\xb9\xed\xb4\xb5\xb5\xc6 \xc8\xab\xbc\xaf.zip",
+            "/dl/files/%B9%ED%B4%B5%B5%C6%20%C8%AB%BC%AF.zip" },
+    };
+    const auto body = makeBody(300'000);
+    for (const auto& c : cases) {
+        m_server.addFile(c.sent, body);
+        // Each name once from nothing and once from a .tmp of its first bytes.
+        for (const size_t held : { size_t(0), size_t(1234) }) {
+            fs::remove(m_save);
+            fs::remove(m_tmp);
+            if (held > 0)
+                writeFile(m_tmp, std::string_view(*body).substr(0, held));
+            const size_t before = m_server.requests().size();
+            ASSERT_TRUE(startAt(m_server.address(c.name))) << c.what << ", refused: " << int(m_refusal);
+            ASSERT_TRUE(waitForEnd()) << c.what;
+            EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed) << c.what;
+            ASSERT_EQ(m_server.requests().size(), before + 1) << c.what;
+            EXPECT_EQ(m_server.requests().back().path, c.sent) << c.what;
+            EXPECT_EQ(m_server.requests().back().range, held > 0 ? "bytes=1234-" : "") << c.what;
+            EXPECT_TRUE(readFile(m_save) == *body) << c.what;
+        }
+    }
+}
+
+TEST_F(FileDownloadTest, AProxyNamedByTheEnvironmentIsNotTaken)
+{
+    serve(100'000);
+    EnvironmentProxy proxy;
+    ASSERT_TRUE(start()) << "refused: " << int(m_refusal);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    EXPECT_EQ(m_server.requests().size(), 1u);
+    EXPECT_EQ(proxy.connections(), 0);
+    EXPECT_TRUE(readFile(m_save) == *m_body);
 }
 
 TEST(ProgressFigures, StartingLengthCountsInBytesAndPercentButNotInSpeed)

@@ -1,4 +1,4 @@
-// The download site's pages cut into rows, the package address and the file name.
+// The download site's pages cut into rows and the package address.
 #include "batchdownload/PackageList.h"
 
 #include "core/Gbk.h"
@@ -123,27 +123,6 @@ TEST(CutPackageAddress, MissingClosingMarkerGivesNothing)
 TEST(CutPackageAddress, MissingOpeningMarkerCutsFromByteTen)
 {
     EXPECT_EQ(cutPackageAddress(g("0123456789http://h/b.zip\"; //此处为文件实际下载地址")), "9http://h/b.zip");
-}
-
-TEST(SanitizeFileName, DropsWhatAFileNameCannotHold)
-{
-    const struct {
-        std::string title;
-        std::string name;
-    } cases[] = {
-        { g("鬼吹灯"), g("鬼吹灯") },
-        { "../../etc/passwd", "....etcpasswd" },
-        { "a\\b/c:d*e?f\"g<h>i|j", "abcdefghij" },
-        { "tab\there\r\nnew\x7f", "tabherenew" },
-        // Second bytes 0x5C ('\') and 0x7C ('|') belong to their characters: 昞 and 晐 stay whole.
-        { g("昞晐传"), g("昞晐传") },
-        { g("第1部/第2部"), g("第1部第2部") },
-        // A lead byte without its second byte is not a character.
-        { std::string("abc\xB9"), "abc" },
-        { "", "" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(sanitizeFileName(c.title), c.name) << c.title;
 }
 
 } // namespace

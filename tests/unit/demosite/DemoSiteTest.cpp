@@ -326,6 +326,44 @@ TEST_F(DemoSiteTest, DownloadListLeadsToPackagePagesAndTheirFiles)
     }
 }
 
+TEST_F(DemoSiteTest, PackageFilesNamedInGbkOrWithBlanksAreServedFromTheirEscapedAddress)
+{
+    const auto packages = DemoSite::packages(50, 1);
+    const struct {
+        int index;
+        std::string name; // UTF-8, before the size
+    } cases[] = {
+        { 8, packages[7].title + " 全集" },
+        { 9, packages[8].title },
+        { 10, "pkg50010 part 1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const DemoSite::Package& package = packages[static_cast<size_t>(c.index - 1)];
+        const std::string fileName = gbk(c.name) + "-" + std::to_string(package.fileSize) + ".zip";
+        EXPECT_EQ(package.fileName, fileName);
+        EXPECT_EQ(m_site->packageFileAddress(package.id), m_site->base() + "/dl/files/" + fileName);
+
+        auto page = get(m_site->downloadSite() + "/down/d_" + std::to_string(package.id) + ".html");
+        ASSERT_TRUE(page);
+        const std::string& t = page->body;
+        const std::string file = mid(t, findGbk(t, "var fUrl=") + 11,
+            findGbk(t, gbk("//此处为文件实际下载地址")) - 3 - findGbk(t, "var fUrl=") - 11);
+        EXPECT_EQ(file, m_site->packageFileAddress(package.id));
+
+        auto whole = get(encodeForSending(file));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->status, 200);
+        ASSERT_EQ(static_cast<int64_t>(whole->body.size()), package.fileSize);
+        auto rest = get(encodeForSending(file), { { "Range", "bytes=1000-" } });
+        ASSERT_TRUE(rest);
+        EXPECT_EQ(rest->status, 206);
+        EXPECT_EQ(rest->get_header_value("Content-Range"),
+            "bytes 1000-" + std::to_string(package.fileSize - 1) + "/" + std::to_string(package.fileSize));
+        EXPECT_EQ(rest->body, whole->body.substr(1000));
+    }
+}
+
 TEST_F(DemoSiteTest, LogKeepsWhatEachRequestSent)
 {
     auto first = get("/maker/?bofangcishu", { { "X-Probe", "one two" } });

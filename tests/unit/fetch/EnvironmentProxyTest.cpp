@@ -1,0 +1,96 @@
+// A proxy named by the environment is never taken: every transfer goes straight to the
+// address it was given, as the program reads nothing of the environment for its work.
+#include "fetch/BrowserBox.h"
+#include "fetch/CurlSupport.h"
+#include "fetch/FetchFacility.h"
+#include "fetch/PageFetch.h"
+
+#include "support/EnvironmentProxy.h"
+#include "unit/fetch/LoopbackServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+size_t keepBody(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// A libcurl handle as it comes, for the check that the proxy of this test is real.
+std::string bareCurlGet(const std::string& address)
+{
+    fetchsupport::ensureCurlReady();
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &keepBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+std::string browserBoxGet(const std::string& address)
+{
+    BrowserBox box;
+    bool loaded = false;
+    QObject::connect(&box, &BrowserBox::documentLoaded, [&] { loaded = true; });
+    box.navigate(address);
+    if (!QTest::qWaitFor([&] { return loaded; }, 60000))
+        return {};
+    return box.documentText();
+}
+
+std::string fetchFacilityGet(const std::string& address)
+{
+    QTemporaryDir folder;
+    FetchFacility facility;
+    facility.setRetryPauseSeconds(0);
+    bool ended = false;
+    QObject::connect(&facility, &FetchFacility::status, [&](int kind) { ended |= kind == FetchFacility::TaskEnded; });
+    FetchTaskDescription task;
+    task.transferKind = 4096;
+    task.sourceAddress = address;
+    task.localFile = folder.filePath(QStringLiteral("temp.dat")).toStdString();
+    if (facility.addTask(task) != 1 || !QTest::qWaitFor([&] { return ended; }, 60000))
+        return {};
+    QFile file(QString::fromStdString(task.localFile));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+TEST(EnvironmentProxy, EveryTransferGoesStraightToItsAddress)
+{
+    LoopbackServer server;
+    server.page("/page.htm", "straight");
+    EnvironmentProxy proxy;
+
+    const struct {
+        const char* transfer;
+        std::function<std::string(const std::string&)> get;
+    } transfers[] = {
+        { "PageFetch", [](const std::string& address) { return PageFetch(address); } },
+        { "BrowserBox", &browserBoxGet },
+        { "FetchFacility", &fetchFacilityGet },
+    };
+    for (const auto& t : transfers) {
+        const size_t before = server.requests().size();
+        EXPECT_EQ(t.get(server.address("/page.htm")), "straight") << t.transfer;
+        EXPECT_EQ(server.requests().size(), before + 1) << t.transfer;
+        EXPECT_EQ(proxy.connections(), 0) << t.transfer;
+    }
+
+    // A handle left as libcurl makes it does go to the proxy of the environment.
+    const size_t before = server.requests().size();
+    EXPECT_EQ(bareCurlGet(server.address("/page.htm")), "");
+    EXPECT_EQ(proxy.connections(), 1);
+    EXPECT_EQ(server.requests().size(), before);
+}
+
+} // namespace
