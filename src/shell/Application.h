@@ -13,6 +13,7 @@
 #include <QLockFile>
 
 #include <memory>
+#include <vector>
 
 class CataloguePage;
 class QDialog;
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
+    std::vector<int> m_refusedHotkeys;
     std::unique_ptr<StateProbe> m_probe;
     bool m_released = false;
 };
