@@ -4,14 +4,16 @@
 # minimises it: the window manager still lists it, and the hotkeys show it again.
 # With a tray host, hiding withdraws it as before. Dragging the frame moves the window
 # through the window manager. The window manager's close request ends the program
-# with status 0, with or without a tray.
+# with status 0, with or without a tray. Another client owns Ctrl+F5 throughout the
+# first run, so the settings page's hotkey tab names it (kept as a screenshot).
 #
 # The program tells its state only through the test probe: with SONGTAO_STATE_FILE set,
 # each SIGUSR1 makes it write one line (main window, minimised, tray, pages).
 set -uo pipefail
 program=$1
 standin=$2
-output=$3
+grabber=$3
+output=$4
 mkdir -p "$output"
 . "$(dirname "$0")/../common.sh"
 start_display
@@ -66,12 +68,20 @@ ends_with_status_0() {
 }
 
 # ---- A: no tray host ---------------------------------------------------------------------
+"$grabber" F5 >"$work/grabber.out" 2>&1 &
+pids+=($!)
+grabber_pid=$!
+wait_for 10 grep -q grabbed "$work/grabber.out" || echo "note: Ctrl+F5 was not grabbed"
 folder="$work/a"
 install_copy "$folder"
 check "main window shown" start_program "$folder"
 check "the desktop has no tray" wait_state "systray=0"
 check "the app centre takes over" wait_state "pages=AppCentrePage "
 shoot no-tray
+xdotool key ctrl+F9
+check "Ctrl+F9 shows the settings page" wait_state "pages=SettingsPage "
+click_in_window $((34 + 11 + 170)) $((50 + 36 + 12)) # its third tab, 热键设置
+shoot hotkey-tab
 window=$(listed_id)
 check "the window manager lists the main window" test -n "$window"
 
@@ -105,6 +115,8 @@ shoot moved
 wmctrl -c "$title"
 check "the window manager's close ends the program" ends_with_status_0
 check "and its window is gone" not listed
+
+kill "$grabber_pid" 2>/dev/null
 
 # ---- B: a tray host ----------------------------------------------------------------------
 start_tray_host
