@@ -25,6 +25,12 @@ wait_for 10 wmctrl -m || { echo "the window manager did not start"; exit 1; }
 
 title='松涛有声2.5免费版'
 
+# The user's web browser: Qt starts the program named by BROWSER where the desktop has
+# no opener of its own; this one only writes down the address it was given.
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/browser.out" >"$work/browser"
+chmod +x "$work/browser"
+export BROWSER="$work/browser"
+
 install_copy() { # folder
   mkdir -p "$1"
   cp "$program" "$1/songtao"
@@ -111,6 +117,12 @@ xdotool mouseup 1
 moved() { read -r x1 y1 <<<"$(window_at)"; [ $((x1 - x0)) -ge 60 ] && [ $((y1 - y0)) -ge 30 ]; }
 check "dragging the frame moves the window" wait_for 5 moved
 shoot moved
+
+# A click on the version label still opens the maker's site: its press must not start
+# a window move, or the window manager takes the release.
+click_in_window $((623 + 40)) $((450 + 8))
+check "the version label opens the maker's site in the browser" \
+  wait_for 10 grep -qx "$base/maker" "$work/browser.out"
 
 wmctrl -c "$title"
 check "the window manager's close ends the program" ends_with_status_0
