@@ -100,7 +100,12 @@ void Application::registerPages()
     m_host.registerPage(PageId::Radio,
         { [this](QWidget* parent) { return new RadioPage(m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Settings,
-        { [this](QWidget* parent) { return new SettingsPage(m_state, m_desktop, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) {
+             auto* settings = new SettingsPage(m_state, m_desktop, parent);
+             settings->showRefusedHotkeys(m_refusedHotkeys);
+             return settings;
+         },
+            {}, true, narrow });
 
     m_host.registerPage(
         PageId::Splash, { [this](QWidget* parent) { return new SplashPage(m_context, parent); }, {}, true, wide });
@@ -235,9 +240,9 @@ void Application::raiseMainWindow()
 void Application::RegisterHotkeys()
 {
     m_hotkeys = GlobalHotkeys::create();
-    // A key another program owns is refused and skipped; the numbers never shift.
-    for (const HotkeyRow& row : hotkeyTable())
-        m_hotkeys->registerKey(row.number, row.modifier, row.virtualKey);
+    // A key another program owns (or every key, where the desktop grants none) is
+    // skipped; the settings page's hotkey tab names them.
+    m_refusedHotkeys = registerHotkeyTable(*m_hotkeys);
     QObject::connect(m_hotkeys.get(), &GlobalHotkeys::hotkeyPressed, m_mainWindow.get(),
         [this](int number) { m_mainWindow->hotkeyArrived(number); });
 }
@@ -267,7 +272,8 @@ QString Application::describeState() const
     }
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
     return QStringLiteral(
-        "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10")
+        "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10"
+        " minimised=%11 systray=%12 platform=%13")
         .arg(int(m_mainWindow->isVisible()))
         .arg(int(tray && tray->isVisible()))
         .arg(int(m_mainWindow->functionMenu()->isVisible()))
@@ -277,7 +283,10 @@ QString Application::describeState() const
         .arg(int(m_player.mute()))
         .arg(episode)
         .arg(episodes)
-        .arg(int(polling));
+        .arg(int(polling))
+        .arg(int(m_mainWindow->isMinimized()))
+        .arg(int(QSystemTrayIcon::isSystemTrayAvailable()))
+        .arg(QGuiApplication::platformName());
 }
 
 void Application::QuitProgram()

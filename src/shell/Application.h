@@ -11,6 +11,7 @@
 #include "shell/QtDesktop.h"
 
 #include <memory>
+#include <vector>
 
 class CataloguePage;
 class QDialog;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<InstanceLock> m_instanceLock;
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
+    std::vector<int> m_refusedHotkeys;
     std::unique_ptr<StateProbe> m_probe;
     bool m_released = false;
     int m_endStatus = 0;

@@ -29,3 +29,22 @@ const std::array<HotkeyRow, 13>& hotkeyTable()
     } };
     return table;
 }
+
+QString hotkeyName(const HotkeyRow& row)
+{
+    const QString modifier
+        = row.modifier == GlobalHotkeys::Modifier::Control ? QStringLiteral("CTRL+") : QStringLiteral("ALT+");
+    if (row.virtualKey >= F1 && row.virtualKey < F1 + 24)
+        return modifier + QStringLiteral("F%1").arg(row.virtualKey - F1 + 1);
+    return modifier + QChar(row.virtualKey);
+}
+
+std::vector<int> registerHotkeyTable(GlobalHotkeys& hotkeys)
+{
+    std::vector<int> refused;
+    for (const HotkeyRow& row : hotkeyTable()) {
+        if (!hotkeys.registerKey(row.number, row.modifier, row.virtualKey))
+            refused.push_back(row.number);
+    }
+    return refused;
+}

@@ -1,18 +1,19 @@
 #include "shell/MainWindow.h"
 
 #include "core/Desktop.h"
-#include "core/Gbk.h"
 #include "core/Navigation.h"
 #include "core/SharedState.h"
 #include "fetch/BrowserBox.h"
 #include "player/MediaPlayer.h"
 #include "shell/ClockText.h"
+#include "shell/NewsView.h"
 
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,8 +21,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSystemTrayIcon>
-#include <QTextBrowser>
 #include <QTime>
+#include <QWindow>
 
 namespace {
 
@@ -69,6 +70,18 @@ QIcon pictureButtonIcon(int button)
     return QIcon(pixmap);
 }
 
+// On Wayland a window cannot be given an outline of its own: the parts outside the
+// outline are drawn transparent instead, and the outline only decides where clicks land.
+bool outlineIsDrawn() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The background with its white parts left out: what the window's outline keeps.
+QPixmap outlinedBackground(const QPixmap& background)
+{
+    QPixmap outlined = background;
+    outlined.setMask(background.createMaskFromColor(Qt::white));
+    return outlined;
+}
+
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -87,6 +100,8 @@ MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigat
     , m_navigation(navigation)
     , m_player(player)
     , m_background(QStringLiteral(":/pictures/background.png"))
+    , m_outlinedBackground(outlinedBackground(m_background))
+    , m_trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(Title);
@@ -94,6 +109,8 @@ MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigat
     setGeometry(50, 50, 749, 476);
     setFixedSize(749, 476);
     setAttribute(Qt::WA_QuitOnClose, false);
+    if (outlineIsDrawn())
+        setAttribute(Qt::WA_TranslucentBackground, true);
     buildControls();
     buildFunctionMenu();
 }
@@ -110,17 +127,19 @@ void MainWindow::buildControls()
     m_newsFrame->setObjectName(QStringLiteral("外形框1"));
     m_newsFrame->setGeometry(164, 36, 548, 16);
     m_newsFrame->hide();
-    m_newsView = new QTextBrowser(m_newsFrame);
+    m_newsView = new NewsView(m_newsFrame);
     m_newsView->setObjectName(QStringLiteral("超文本浏览框1"));
     m_newsView->setGeometry(-4, -2, 576, 37);
-    m_newsView->setOpenLinks(false);
     m_newsView->setFrameShape(QFrame::NoFrame);
     m_newsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_newsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_newsView->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: #cfd6e0; }"));
+    m_newsView->setStyleSheet(
+        QStringLiteral("QTextBrowser { background: transparent; color: #cfd6e0; font-size: 12px; }"));
+    connect(m_newsView, &NewsView::webLinkClicked, this,
+        [this](const std::string& address) { m_desktop.openInBrowser(address); });
     m_newsBox = new BrowserBox(this);
     connect(m_newsBox, &BrowserBox::documentLoaded, this, [this] {
-        m_newsView->setHtml(fromGbk(m_newsBox->documentText()));
+        m_newsView->showPage(m_newsBox->documentText(), m_newsBox->address());
         m_newsFrame->show();
     });
 
@@ -153,7 +172,7 @@ void MainWindow::buildControls()
     m_pictureButtons[4]->setToolTip(QStringLiteral("关于"));
     connect(m_pictureButtons[0], &QPushButton::clicked, this, &MainWindow::closeButton);
     connect(m_pictureButtons[1], &QPushButton::clicked, this, [this] { m_navigation.ShowPage(PageTarget::Player); });
-    connect(m_pictureButtons[2], &QPushButton::clicked, this, [this] { hide(); });
+    connect(m_pictureButtons[2], &QPushButton::clicked, this, &MainWindow::hideMainWindow);
     connect(m_pictureButtons[3], &QPushButton::clicked, this, [this] { m_navigation.ShowPage(PageTarget::AppCentre); });
     connect(m_pictureButtons[4], &QPushButton::clicked, this, [this] { m_navigation.ShowPage(PageTarget::About); });
 
@@ -260,10 +279,22 @@ void MainWindow::showMainWindow()
     setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
+void MainWindow::setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
+
+void MainWindow::hideMainWindow()
+{
+    // Without a tray nothing on the desktop could bring a hidden window back: it goes
+    // to the taskbar instead, where the hotkeys and the user can find it.
+    if (m_trayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
 void MainWindow::toggleMainWindow()
 {
-    if (isVisible())
-        hide();
+    if (isVisible() && !isMinimized())
+        hideMainWindow();
     else
         showMainWindow();
 }
@@ -327,26 +358,23 @@ void MainWindow::closeButton()
 void MainWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawPixmap(0, 0, m_outlinedBackground);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event)
 {
-    // The window has no title bar of its own: it is moved by dragging its frame.
-    if (event->button() == Qt::LeftButton)
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragOffset);
+    // The window has no title bar of its own: dragging its frame hands the move to the
+    // window manager or compositor, the only one that may move a window on Wayland.
+    if (event->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The window manager's close (a title bar elsewhere, a taskbar menu) ends the
+    // program as the close button does; a window that only hid could be lost for good.
     event->ignore();
-    hide();
+    closeButton();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

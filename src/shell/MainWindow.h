@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class BrowserBox;
+class NewsView;
 class MediaPlayer;
 class Navigation;
 class QFrame;
@@ -16,7 +18,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
-class QTextBrowser;
 struct SharedState;
 class Desktop;
 
@@ -33,12 +34,17 @@ public:
     void removeTrayIcon();
     void startNewsStrip();
     void setPictureButtonsVisible(bool visible);
+    // 图形按钮3 and Alt+A: hides the window, or with no tray to bring it back, minimises it.
+    void hideMainWindow();
     // Restores a minimised window and shows it on top without activating it.
     void showMainWindow();
     void toggleMainWindow();
     // The receiver label's handler: runs the action of a hotkey number; numbers
     // outside the table do nothing.
     void hotkeyArrived(int number);
+
+    // Whether the desktop has a tray at the moment of hiding; the system's answer by default.
+    void setTrayAvailability(std::function<bool()> available);
 
     [[nodiscard]] QMenu* functionMenu() const { return m_functionMenu; }
     [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
@@ -47,7 +53,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,8 +67,10 @@ private:
     Navigation& m_navigation;
     MediaPlayer& m_player;
     QPixmap m_background;
+    QPixmap m_outlinedBackground;
+    std::function<bool()> m_trayAvailable;
     QFrame* m_newsFrame = nullptr;
-    QTextBrowser* m_newsView = nullptr;
+    NewsView* m_newsView = nullptr;
     BrowserBox* m_newsBox = nullptr;
     QLabel* m_hotkeyLabel = nullptr;
     QLabel* m_clockLabel = nullptr;
@@ -76,5 +83,4 @@ private:
     // A single left click opens the menu only once it cannot become a double click.
     QTimer m_trayClick;
     QPoint m_trayClickPosition;
-    QPoint m_dragOffset;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Desktop.h"
 #include "core/SharedState.h"
+#include "shell/HotkeyNotice.h"
 #include "shell/ListeningLineStore.h"
 
 #include <QCheckBox>
@@ -124,7 +125,7 @@ QWidget* SettingsPage::buildNetworkTab()
 QWidget* SettingsPage::buildHotkeyTab()
 {
     auto* tab = new QWidget;
-    auto* main = makeGroup(tab, "分组框4", QStringLiteral("主功能设置"), QRect(8, 6, 630, 162));
+    auto* main = makeGroup(tab, "分组框4", QStringLiteral("主功能设置"), QRect(8, 6, 630, 104));
     const char* const mainKeys[][2] = { { "显示界面", "CTRL+F1" }, { "应用中心", "CTRL+F2" },
         { "有声小说", "CTRL+F3" }, { "电台收听", "CTRL+F4" }, { "评书大全", "CTRL+F5" }, { "收藏中心", "CTRL+F6" },
         { "搜索小说", "CTRL+F7" }, { "小说播放器", "CTRL+F8" }, { "系统设置", "CTRL+F9" },
@@ -132,13 +133,13 @@ QWidget* SettingsPage::buildHotkeyTab()
     for (int i = 0; i < 10; ++i)
         addKeyRow(main, i / 4, i % 4, mainKeys[i][0], mainKeys[i][1]);
 
-    auto* lists = makeGroup(tab, "分组框5", QStringLiteral("有声小说|评书页面"), QRect(8, 172, 630, 80));
+    auto* lists = makeGroup(tab, "分组框5", QStringLiteral("有声小说|评书页面"), QRect(8, 114, 630, 80));
     const char* const listKeys[][2] = { { "播放小说", "回车键" }, { "下一篇", "↓" }, { "上一篇", "↑" },
         { "选择列表", "无" }, { "下一页", "无" }, { "上一页", "无" } };
     for (int i = 0; i < 6; ++i)
         addKeyRow(lists, i / 4, i % 4, listKeys[i][0], listKeys[i][1]);
 
-    auto* player = makeGroup(tab, "分组框6", QStringLiteral("小说播放器"), QRect(8, 256, 460, 54));
+    auto* player = makeGroup(tab, "分组框6", QStringLiteral("小说播放器"), QRect(8, 198, 460, 54));
     const char* const playerKeys[][2] = { { "播放小说", "回车键" }, { "下一篇", "开发中" }, { "上一篇", "开发中" },
         { "暂停开关", "ALT+Q" }, { "静音开关", "ALT+W" } };
     // Five keys in a short group: two rows of three would not fit, so the group scrolls sideways in one row.
@@ -149,11 +150,21 @@ QWidget* SettingsPage::buildHotkeyTab()
         edit->setGeometry(8 + i * 90 + 50, 22, 36, 20);
     }
 
-    auto* other = makeGroup(tab, "分组框7", QStringLiteral("其他功能热键"), QRect(474, 256, 164, 54));
+    auto* other = makeGroup(tab, "分组框7", QStringLiteral("其他功能热键"), QRect(474, 198, 164, 54));
     auto* label = new QLabel(QStringLiteral("一键隐藏/显示界面"), other);
     label->setGeometry(8, 22, 100, 20);
     auto* edit = new QLineEdit(QStringLiteral("ALT+A"), other);
     edit->setGeometry(110, 22, 46, 20);
+
+    // Said only here, where the keys are listed: the program starts without a word about it.
+    m_hotkeyNotice = new QLabel(tab);
+    m_hotkeyNotice->setObjectName(QStringLiteral("热键提示"));
+    m_hotkeyNotice->setGeometry(12, 262, 626, 40);
+    m_hotkeyNotice->setWordWrap(true);
+    m_hotkeyNotice->setTextFormat(Qt::PlainText);
+    m_hotkeyNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_hotkeyNotice->setStyleSheet(QStringLiteral("color: #f0c36a;"));
+    m_hotkeyNotice->hide();
     return tab;
 }
 
@@ -167,6 +178,13 @@ QWidget* SettingsPage::buildLookTab()
     notice->setTextFormat(Qt::PlainText);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return tab;
+}
+
+void SettingsPage::showRefusedHotkeys(const std::vector<int>& refusedNumbers)
+{
+    const QString notice = hotkeyNotice(refusedNumbers);
+    m_hotkeyNotice->setText(notice);
+    m_hotkeyNotice->setVisible(!notice.isEmpty());
 }
 
 void SettingsPage::tickStoredLine()

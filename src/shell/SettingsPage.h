@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class Desktop;
 class QCheckBox;
+class QLabel;
 class QTabWidget;
 struct SharedState;
 
@@ -16,6 +19,8 @@ public:
 
     // Ticks the box of the stored line; the other box is left as it is.
     void tickStoredLine();
+    // The hotkey tab names the global keys the system refused, if any, in one sentence.
+    void showRefusedHotkeys(const std::vector<int>& refusedNumbers);
 
     [[nodiscard]] QCheckBox* telecomBox() const { return m_telecom; }
     [[nodiscard]] QCheckBox* netcomBox() const { return m_netcom; }
@@ -33,4 +38,5 @@ private:
     QTabWidget* m_tabs = nullptr;
     QCheckBox* m_telecom = nullptr;
     QCheckBox* m_netcom = nullptr;
+    QLabel* m_hotkeyNotice = nullptr;
 };

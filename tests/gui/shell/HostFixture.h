@@ -22,6 +22,8 @@ protected:
     HostFixture()
     {
         host.setMainWindow(&window);
+        // The offscreen platform has no tray; the tests say whether the desktop has one.
+        window.setTrayAvailability([this] { return trayAvailable; });
         host.setQuitHandler([this] { ++quits; });
         for (PageId id : allPages) {
             host.registerPage(id,
@@ -58,4 +60,5 @@ protected:
     AppContext context { state, host, desktop, fetchTask, player };
     MainWindow window { state, desktop, host, player };
     int quits = 0;
+    bool trayAvailable = true;
 };
