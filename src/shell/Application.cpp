@@ -16,6 +16,7 @@
 #include "radio/RadioPage.h"
 #include "radio/StationTables.h"
 #include "shell/AboutPage.h"
+#include "shell/CatalogueLayoutReport.h"
 #include "shell/GlobalHotkeys.h"
 #include "shell/HotkeyTable.h"
 #include "shell/LineDialog.h"
@@ -248,7 +249,14 @@ QString Application::describeState() const
         .arg(int(m_player.mute()))
         .arg(episode)
         .arg(episodes)
-        .arg(int(polling));
+        .arg(int(polling))
+        + catalogueLayout();
+}
+
+QString Application::catalogueLayout() const
+{
+    auto* catalogue = qobject_cast<CataloguePage*>(m_host.page(PageId::Catalogue));
+    return catalogue ? QLatin1Char(' ') + describeCatalogueLayout(*catalogue) : QString();
 }
 
 void Application::QuitProgram()
