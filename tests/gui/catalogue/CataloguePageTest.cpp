@@ -280,6 +280,9 @@ TEST_F(Catalogue, EveryTabHeaderIsReadableWithinTheFrameAndOpensItsTab)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page()));
     QWidget* frame = page()->findChild<QWidget*>(QStringLiteral("外形框1"));
     QTabBar* bar = page()->tabs()->tabBar();
+    // The control and the frame that clips it keep their designed sizes.
+    EXPECT_EQ(frame->size(), QSize(156, 367));
+    EXPECT_EQ(page()->tabs()->geometry(), QRect(1, 1, 154, 412));
     const QStringList titles { QStringLiteral("有声小说"), QStringLiteral("评书大全"), QStringLiteral("相声艺术"),
         QStringLiteral("地方戏曲") };
     ASSERT_EQ(bar->count(), int(titles.size()));
