@@ -118,8 +118,9 @@ const char* const pageStyle = R"(
 }
 )";
 
-// The menu belongs to a right mouse press on the list, after the press has selected
-// the row under the mouse, as the list view of the page design does it.
+// The menu belongs to a right mouse press on a row of the list, after the press has
+// selected that row, as the list view of the page design does it. Below the last row
+// there is nothing to offer it for, whatever row was selected before.
 class PackageListView : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
@@ -129,7 +130,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         QTreeWidget::mousePressEvent(event);
-        if (event->button() == Qt::RightButton && rightPressed)
+        if (event->button() == Qt::RightButton && rightPressed && itemAt(event->position().toPoint()))
             rightPressed();
     }
 };

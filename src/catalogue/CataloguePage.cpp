@@ -17,12 +17,21 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 const char* const ListTask = "取列表";
+
+// The headers' letters: four headers of four letters and a pixel either side fit 154.
+constexpr int TabHeaderPixels = 9;
+constexpr int CategoryButtonWidth = 152;
+constexpr int CategoryButtonHeight = 33;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
 {
@@ -31,6 +40,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, cons
     label->setGeometry(geometry);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+QFont pixelFont(int pixels)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    return font;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
@@ -60,7 +76,7 @@ CataloguePage::CataloguePage(AppContext& context, QWidget* parent)
         "  selection-background-color: #2f6fb3; border: 1px solid #2c323c; }"
         "QHeaderView::section { background: #252b34; color: #cfd6e0; border: 0; padding: 3px; }"
         "QTabWidget::pane { border: 0; background: #101318; }"
-        "QTabBar::tab { background: #1b2028; color: #cfd6e0; padding: 3px 4px; }"
+        "QTabBar::tab { background: #1b2028; color: #cfd6e0; padding: 2px 1px; }"
         "QTabBar::tab:selected { background: #2f6fb3; color: white; }"
         "QPushButton { background: #222831; color: #e8e8e8; border: 1px solid #3a4250; border-radius: 3px; }"
         "QPushButton:hover { background: #2f6fb3; }"));
@@ -71,10 +87,17 @@ CataloguePage::CataloguePage(AppContext& context, QWidget* parent)
     m_tabs = new QTabWidget(m_tabFrame);
     m_tabs->setObjectName(QStringLiteral("高级选择夹1"));
     m_tabs->setGeometry(1, 1, 154, 412);
+    // Four headers of four letters share the 154 pixels of the control whole, none cut
+    // short or scrolled away: a small font, and a bar that leaves the category buttons
+    // most of the control's height.
     m_tabs->setUsesScrollButtons(false);
     m_tabs->setElideMode(Qt::ElideNone);
-    for (const char* title : { "有声小说", "评书大全", "相声艺术", "地方戏曲" })
-        m_tabs->addTab(new QWidget, QString::fromUtf8(title));
+    m_tabs->tabBar()->setFont(pixelFont(TabHeaderPixels));
+    for (const char* title : { "有声小说", "评书大全", "相声艺术", "地方戏曲" }) {
+        auto* tabPage = new QWidget;
+        tabPage->installEventFilter(this);
+        m_tabs->addTab(tabPage, QString::fromUtf8(title));
+    }
     buildCategoryButtons();
 
     m_upperStrip = makeLabel(this, "图片框1", QRect(160, 162, 3, 45), QString());
@@ -93,7 +116,7 @@ CataloguePage::CataloguePage(AppContext& context, QWidget* parent)
         list->installEventFilter(this);
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { chooseBook(); });
         connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& at) { showPlayMenu(list, list->viewport()->mapToGlobal(at)); });
+            [this, list](const QPoint& at) { showPlayMenu(list, at); });
     }
 
     makeLabel(this, "透明标签2", QRect(16, -2, 80, 30), QStringLiteral("内容列表"))
@@ -115,8 +138,29 @@ void CataloguePage::buildCategoryButtons()
     for (const CatalogueCategory& category : catalogueCategories(m_context.state.sites)) {
         auto* button = new QPushButton(category.caption, m_tabs->widget(category.tab));
         button->setObjectName(QStringLiteral("超级按钮%1").arg(category.button));
-        button->setGeometry(0, categoryButtonTop(category.button), 152, 33);
+        const int top = categoryButtonTop(category.button);
+        button->setGeometry(0, top, CategoryButtonWidth, CategoryButtonHeight);
+        m_categoryButtons.push_back({ button, top });
         connect(button, &QPushButton::clicked, this, [this, category] { ChooseCategory(category); });
+    }
+}
+
+void CataloguePage::layOutCategoryButtons(const QWidget* tabPage)
+{
+    // The designed tops count from the top of the whole control, but the buttons stand on
+    // the page under the tab bar. A tab whose buttons would run past the bottom of its
+    // page keeps their order and spacing, drawn closer together; the lower strip's scroll
+    // then brings the whole page into the frame.
+    int designedBottom = 0;
+    for (const CategoryButton& placed : m_categoryButtons) {
+        if (placed.button->parentWidget() == tabPage)
+            designedBottom = std::max(designedBottom, placed.designedTop + CategoryButtonHeight);
+    }
+    const double scale = designedBottom > tabPage->height() ? double(tabPage->height()) / designedBottom : 1.0;
+    for (const CategoryButton& placed : m_categoryButtons) {
+        if (placed.button->parentWidget() == tabPage)
+            placed.button->setGeometry(0, int(std::lround(placed.designedTop * scale)), CategoryButtonWidth,
+                int(CategoryButtonHeight * scale));
     }
 }
 
@@ -130,11 +174,11 @@ void CataloguePage::buildPlayMenu()
         if (m_searchKind)
             m_searchKind();
     });
-    m_playMenu->addAction(QStringLiteral("收藏中心"), this,
-        [this] { m_context.navigation.ShowPage(PageTarget::Favourites); });
+    m_playMenu->addAction(
+        QStringLiteral("收藏中心"), this, [this] { m_context.navigation.ShowPage(PageTarget::Favourites); });
     m_playMenu->addSeparator();
-    m_playMenu->addAction(QStringLiteral("打包下载"), this,
-        [this] { m_context.navigation.ShowPage(PageTarget::Download); });
+    m_playMenu->addAction(
+        QStringLiteral("打包下载"), this, [this] { m_context.navigation.ShowPage(PageTarget::Download); });
 }
 
 void CataloguePage::setChooseBookHandler(std::function<void()> handler) { m_chooseBook = std::move(handler); }
@@ -207,13 +251,14 @@ void CataloguePage::feedback()
 
 void CataloguePage::showPlayMenu(QTreeWidget* list, const QPoint& position)
 {
-    // The storytelling list always offers the menu; the novel list only for a chosen book.
+    // The storytelling list always offers the menu; the novel list only for a chosen book
+    // under the pointer, not for one chosen earlier when the press falls below the rows.
     if (list == m_novelList) {
         const QTreeWidgetItem* current = list->currentItem();
-        if (!current || current->text(ColumnTitle).isEmpty())
+        if (!current || current->text(ColumnTitle).isEmpty() || !list->itemAt(position))
             return;
     }
-    m_playMenu->popup(position);
+    m_playMenu->popup(list->viewport()->mapToGlobal(position));
 }
 
 void CataloguePage::LoadFirstCatalogueList()
@@ -252,6 +297,10 @@ void CataloguePage::ParseCatalogueList()
 
 bool CataloguePage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize) {
+        if (auto* tabPage = qobject_cast<QWidget*>(watched); tabPage && m_tabs->indexOf(tabPage) >= 0)
+            layOutCategoryButtons(tabPage);
+    }
     if (event->type() == QEvent::MouseMove && m_tabs->currentIndex() == 0) {
         // The lower strip brings the bottom buttons of the first tab into view, the upper one puts them back.
         if (watched == m_lowerStrip)

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 struct AppContext;
 class QFrame;
@@ -52,11 +53,17 @@ protected:
 
 private:
     void buildCategoryButtons();
+    void layOutCategoryButtons(const QWidget* tabPage);
     void buildPlayMenu();
     void showPlayMenu(QTreeWidget* list, const QPoint& position);
     void chooseBook();
 
     AppContext& m_context;
+    struct CategoryButton {
+        QPushButton* button;
+        int designedTop;
+    };
+    std::vector<CategoryButton> m_categoryButtons;
     QFrame* m_tabFrame = nullptr;
     QTabWidget* m_tabs = nullptr;
     QLabel* m_upperStrip = nullptr;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
@@ -442,8 +443,9 @@ void PlayerPage::handleMuteClicked() { m_ctx.player.setMute(m_muteButton->isChec
 
 void PlayerPage::handleListMenuRequested(const QPoint& position)
 {
+    // Only a press on a row offers the menu, never one below the rows for a row chosen earlier.
     const int row = currentRow();
-    if (row < 0 || m_playList->topLevelItem(row)->text(0).isEmpty())
+    if (row < 0 || m_playList->topLevelItem(row)->text(0).isEmpty() || !m_playList->itemAt(position))
         return;
     m_menu->popup(m_playList->viewport()->mapToGlobal(position));
 }
@@ -461,6 +463,9 @@ void PlayerPage::handleFavouriteChosen()
 bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_playList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // Below the last row it is a double-click on no row, whatever row was chosen before.
+        if (!m_playList->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            m_playList->clearSelection();
         startChosenEpisode();
         return true;
     }

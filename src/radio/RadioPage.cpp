@@ -413,11 +413,15 @@ void RadioPage::handleClockTick()
 
 bool RadioPage::eventFilter(QObject* watched, QEvent* event)
 {
-    // A double-click anywhere in the list counts, also below the last row, where it
-    // finds no current row and only clicks.
+    // Only a double-click on a station starts it. Below the last row it is one on no
+    // station, which only clicks, whatever station was chosen before.
     if (watched == m_stationList->viewport() && event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        startStation();
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (m_stationList->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            startStation();
+        else
+            m_ctx.desktop.playSound(Desktop::Sound::Click);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -16,6 +16,7 @@
 #include "radio/RadioPage.h"
 #include "radio/StationTables.h"
 #include "shell/AboutPage.h"
+#include "shell/CatalogueLayoutReport.h"
 #include "shell/GlobalHotkeys.h"
 #include "shell/HotkeyTable.h"
 #include "shell/InstanceLock.h"
@@ -286,7 +287,14 @@ QString Application::describeState() const
         .arg(int(polling))
         .arg(int(m_mainWindow->isMinimized()))
         .arg(int(QSystemTrayIcon::isSystemTrayAvailable()))
-        .arg(QGuiApplication::platformName());
+        .arg(QGuiApplication::platformName())
+        + catalogueLayout();
+}
+
+QString Application::catalogueLayout() const
+{
+    auto* catalogue = qobject_cast<CataloguePage*>(m_host.page(PageId::Catalogue));
+    return catalogue ? QLatin1Char(' ') + describeCatalogueLayout(*catalogue) : QString();
 }
 
 void Application::QuitProgram()

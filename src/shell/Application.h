@@ -59,6 +59,8 @@ private:
     void RegisterHotkeys();
     // One line of what the user would see, for the end-to-end tests' state probe.
     [[nodiscard]] QString describeState() const;
+    // Where the catalogue's category buttons and tab headers stand, for the state probe.
+    [[nodiscard]] QString catalogueLayout() const;
     void openLineDialog();
     void runDialog(QDialog& dialog);
 

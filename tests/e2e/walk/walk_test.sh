@@ -4,7 +4,8 @@
 # app centre, a category paged forward and back, a book played from one episode into
 # the next, the book kept as a favourite, a stand-in radio station, a search and one
 # of its hits played, the favourite reopened at its episode, one package downloaded
-# and another resumed, and the end from the tray menu. A screenshot of every step is
+# and another resumed, every category button of the catalogue reached and clicked, and
+# the end from the tray menu. A screenshot of every step is
 # kept beside the test's output.
 #
 # The program tells its state only through the test probe: with SONGTAO_STATE_FILE set,
@@ -107,8 +108,8 @@ shoot app-centre
 click_page $((177 + 46)) $((55 + 46)) # 有声小说
 require "the app centre's 有声小说 shows the novel list" wait_state "pages=CataloguePage list=novels"
 clear_log
-# 网络热门: the third button of the first tab, under a tab bar 20 high.
-click_page $((2 + 1 + 76)) $((30 + 1 + 20 + 70 + 16))
+# 网络热门: the third button of the first tab, 83 down the frame under the tab bar.
+click_page $((2 + 1 + 76)) $((30 + 83 + 16))
 check "the category's first list page is requested" wait_for 20 logged "GET /yousheng/lei_146_1.htm"
 require "the list shows again" wait_state "pages=CataloguePage list=novels"
 shoot category
@@ -252,6 +253,76 @@ check "the download went on from the .tmp's length" \
 curl -s "$base$second_file" -o "$work/second.expected"
 check "the resumed package holds the bytes served" cmp -s "$folder/down/second.zip" "$work/second.expected"
 check "no .tmp is left of it" test ! -e "$folder/down/second.zip.tmp"
+
+# ---- Every category button, reached as the user reaches it ----------------------------------
+# The probe tells where the catalogue's frame, tab headers and the buttons of the shown
+# tab stand in the main window ("X,Y,W,H"); a button or header counts as reachable only
+# when it lies wholly inside the frame that clips the tab control.
+layout_field() { state | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+header_rect() { layout_field headers | cut -d/ -f$(($1 + 1)) | cut -d, -f1-4; }
+button_rect() { layout_field buttons | tr '/' '\n' | sed -n "s/^$1://p"; }
+in_frame() { # X,Y,W,H
+  local fx fy fw fh x y w h
+  IFS=, read -r fx fy fw fh <<<"$(layout_field frame)"
+  IFS=, read -r x y w h <<<"$1"
+  [ -n "$fx" ] && [ -n "$h" ] && [ "$x" -ge "$fx" ] && [ "$y" -ge "$fy" ] &&
+    [ $((x + w)) -le $((fx + fw)) ] && [ $((y + h)) -le $((fy + fh)) ]
+}
+header_readable() { # tab: inside the frame, and its text no wider than the header
+  local x y w h text
+  IFS=, read -r x y w h text <<<"$(layout_field headers | cut -d/ -f$(($1 + 1)))"
+  in_frame "$x,$y,$w,$h" && [ "$text" -le "$w" ]
+}
+click_centre() { # X,Y,W,H in the main window
+  local x y w h
+  IFS=, read -r x y w h <<<"$1"
+  click_in "$main" $((x + w / 2)) $((y + h / 2))
+}
+# The pointer passing over the lower (2) or upper (1) strip beside the tab control.
+over_strip() { # 1 or 2
+  local X Y WIDTH HEIGHT SCREEN WINDOW top
+  top=$([ "$1" = 2 ] && echo 269 || echo 162)
+  geometry_of "$main"
+  xdotool mousemove --sync $((X + 34 + 161)) $((Y + 50 + top + 22))
+  xdotool mousemove --sync $((X + 34 + 161)) $((Y + 50 + top + 24))
+}
+storytelling_shown() { [ -n "$(button_rect 13)" ]; }
+button_in_frame() { in_frame "$(button_rect "$1")"; }
+category_prefixes=(yousheng/lei_135 yousheng/lei_129 yousheng/lei_146 yousheng/lei_125 yousheng/lei_130
+  yousheng/lei_127 yousheng/lei_126 yousheng/lei_132 yousheng/lei_134 yousheng/lei_128 yousheng/lei_133
+  yousheng/lei_131 pingshu/lei_136 pingshu/lei_141 pingshu/lei_143 pingshu/lei_138 pingshu/lei_137
+  pingshu/lei_145 pingshu/lei_140 pingshu/lei_142 pingshu/lei_144 pingshu/lei_139)
+
+require "the app centre shows again" app_centre
+click_page $((177 + 46)) $((55 + 46)) # 有声小说
+require "the novel list shows" wait_state "pages=CataloguePage list=novels"
+for tab in 0 1 2 3; do
+  check "tab header $tab is wholly inside the frame, its text whole" header_readable "$tab"
+done
+shoot category-tabs
+for n in $(seq 1 22); do
+  if [ "$n" = 13 ]; then
+    # The storytelling buttons are on the second tab, chosen by its header.
+    over_strip 1
+    wait_for 5 header_readable 1
+    click_centre "$(header_rect 1)"
+    check "评书大全 shows its buttons" wait_for 10 storytelling_shown
+    shoot category-storytelling
+  fi
+  if ! button_in_frame "$n" && [ "$n" -le 12 ]; then
+    over_strip 2 # brings the lower buttons of the first tab up
+    wait_for 5 button_in_frame "$n"
+  fi
+  check "超级按钮$n is wholly inside the frame" button_in_frame "$n"
+  if [ "$n" = 12 ]; then
+    check "人物传记, the last button of the first tab, stands whole under the scrolled tabs" button_in_frame 12
+    shoot category-scrolled
+  fi
+  clear_log
+  click_centre "$(button_rect "$n")"
+  check "超级按钮$n requests its first page" wait_for 20 logged "GET /${category_prefixes[n - 1]}_1.htm"
+  wait_state "pages=CataloguePage "
+done
 
 # ---- 10. The end from the tray menu -----------------------------------------------------------------
 click_tray 1

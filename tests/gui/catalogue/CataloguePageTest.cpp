@@ -1,7 +1,7 @@
 // The catalogue page against the site stand-in: categories, paging and the lists
 // filled by the background fetch.
-#include "DemoSite.h"
 #include "catalogue/CataloguePage.h"
+#include "DemoSite.h"
 #include "core/ProgramPaths.h"
 #include "fetch/LoadingPage.h"
 #include "support/PageContext.h"
@@ -10,10 +10,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -154,8 +156,8 @@ TEST_F(Catalogue, ThePlayMenuNeedsAChosenBookOnlyOnTheNovelList)
 // The pointer passing over a strip, as the window system reports it.
 void hover(QWidget* strip)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(1, 10), strip->mapToGlobal(QPointF(1, 10)), Qt::NoButton,
-        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 10), strip->mapToGlobal(QPointF(1, 10)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
     QCoreApplication::sendEvent(strip, &move);
 }
 
@@ -181,4 +183,138 @@ TEST_F(Catalogue, FeedbackShowsItsMessageChoosesTheFirstBookAndOpensTheSite)
     EXPECT_TRUE(desktop.messages[0].startsWith(QStringLiteral("欢迎您给我们多提宝贵意见！")));
     EXPECT_EQ(page()->novelList()->currentItem(), page()->novelList()->topLevelItem(0));
     EXPECT_EQ(desktop.opened, std::vector<std::string> { site.makerSite() + "/book" });
+}
+
+namespace {
+
+// The pointer, as the window system moves and presses it: through the page's window,
+// which hands each event to the control under that place.
+QWindow* windowOf(QWidget* widget) { return widget->window()->windowHandle(); }
+
+QPoint inWindow(const QWidget* widget, const QPoint& at) { return widget->mapTo(widget->window(), at); }
+
+void pointAt(QWidget* widget, const QPoint& at) { QTest::mouseMove(windowOf(widget), inWindow(widget, at)); }
+
+void clickAt(QWidget* widget, const QPoint& at)
+{
+    QTest::mouseClick(windowOf(widget), Qt::LeftButton, {}, inWindow(widget, at));
+}
+
+// A control's place in the frame that clips the tab control.
+QRect inFrame(const QWidget* frame, const QWidget* widget, const QRect& rect)
+{
+    return QRect(widget->mapTo(frame, rect.topLeft()), rect.size());
+}
+
+struct CategoryCase {
+    int button;
+    int tab;
+    const char* firstPage;
+};
+
+const CategoryCase categoryCases[] = {
+    { 1, 0, "/yousheng/lei_135_1.htm" },
+    { 2, 0, "/yousheng/lei_129_1.htm" },
+    { 3, 0, "/yousheng/lei_146_1.htm" },
+    { 4, 0, "/yousheng/lei_125_1.htm" },
+    { 5, 0, "/yousheng/lei_130_1.htm" },
+    { 6, 0, "/yousheng/lei_127_1.htm" },
+    { 7, 0, "/yousheng/lei_126_1.htm" },
+    { 8, 0, "/yousheng/lei_132_1.htm" },
+    { 9, 0, "/yousheng/lei_134_1.htm" },
+    { 10, 0, "/yousheng/lei_128_1.htm" },
+    { 11, 0, "/yousheng/lei_133_1.htm" },
+    { 12, 0, "/yousheng/lei_131_1.htm" },
+    { 13, 1, "/pingshu/lei_136_1.htm" },
+    { 14, 1, "/pingshu/lei_141_1.htm" },
+    { 15, 1, "/pingshu/lei_143_1.htm" },
+    { 16, 1, "/pingshu/lei_138_1.htm" },
+    { 17, 1, "/pingshu/lei_137_1.htm" },
+    { 18, 1, "/pingshu/lei_145_1.htm" },
+    { 19, 1, "/pingshu/lei_140_1.htm" },
+    { 20, 1, "/pingshu/lei_142_1.htm" },
+    { 21, 1, "/pingshu/lei_144_1.htm" },
+    { 22, 1, "/pingshu/lei_139_1.htm" },
+};
+
+void PrintTo(const CategoryCase& row, std::ostream* out) { *out << "超级按钮" << row.button; }
+
+class CategoryButtonReach : public Catalogue, public ::testing::WithParamInterface<CategoryCase> { };
+
+} // namespace
+
+TEST_P(CategoryButtonReach, IsWhollyInTheFrameAfterTheUsersScrollAndRequestsItsFirstPage)
+{
+    const CategoryCase& row = GetParam();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page()));
+    QWidget* frame = page()->findChild<QWidget*>(QStringLiteral("外形框1"));
+    QTabWidget* tabs = page()->tabs();
+    QPushButton* category = button(("超级按钮" + std::to_string(row.button)).c_str());
+    ASSERT_NE(category, nullptr);
+
+    // The user opens the button's tab by its header.
+    clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(row.tab).center());
+    ASSERT_EQ(tabs->currentIndex(), row.tab);
+    ASSERT_TRUE(category->isVisible());
+
+    // A button below the frame's edge is brought up by the lower strip.
+    if (!frame->rect().contains(inFrame(frame, category, category->rect()))) {
+        QWidget* lower = page()->findChild<QWidget*>(QStringLiteral("图片框2"));
+        pointAt(lower, lower->rect().center());
+    }
+    const QRect place = inFrame(frame, category, category->rect());
+    EXPECT_TRUE(frame->rect().contains(place)) << "button " << row.button << " at " << place.x() << "," << place.y()
+                                               << " " << place.width() << "x" << place.height();
+
+    clickAt(category, category->rect().center());
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(listRequests(), std::vector<std::string> { row.firstPage });
+    EXPECT_EQ(page()->captionLabel()->text(), category->text());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCategory, CategoryButtonReach, ::testing::ValuesIn(categoryCases),
+    [](const ::testing::TestParamInfo<CategoryCase>& info) { return "button" + std::to_string(info.param.button); });
+
+TEST_F(Catalogue, EveryTabHeaderIsReadableWithinTheFrameAndOpensItsTab)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page()));
+    QWidget* frame = page()->findChild<QWidget*>(QStringLiteral("外形框1"));
+    QTabBar* bar = page()->tabs()->tabBar();
+    // The control and the frame that clips it keep their designed sizes.
+    EXPECT_EQ(frame->size(), QSize(156, 367));
+    EXPECT_EQ(page()->tabs()->geometry(), QRect(1, 1, 154, 412));
+    const QStringList titles { QStringLiteral("有声小说"), QStringLiteral("评书大全"), QStringLiteral("相声艺术"),
+        QStringLiteral("地方戏曲") };
+    ASSERT_EQ(bar->count(), int(titles.size()));
+    for (int tab = 0; tab < bar->count(); ++tab) {
+        SCOPED_TRACE(titles[tab].toStdString());
+        EXPECT_EQ(bar->tabText(tab), titles[tab]);
+        const QRect header = bar->tabRect(tab);
+        // The whole text within its header, the header within the bar and the frame.
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(titles[tab]), header.width());
+        EXPECT_TRUE(bar->rect().contains(header));
+        EXPECT_TRUE(frame->rect().contains(inFrame(frame, bar, header)));
+        clickAt(bar, header.center());
+        EXPECT_EQ(page()->tabs()->currentIndex(), tab);
+    }
+}
+
+TEST_F(Catalogue, APressBelowTheNovelRowsShowsNoMenuForTheBookChosenEarlier)
+{
+    page()->LoadFirstCatalogueList();
+    QTreeWidget* novels = page()->novelList();
+    ASSERT_GT(novels->topLevelItemCount(), 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page()));
+    novels->setCurrentItem(novels->topLevelItem(0));
+    const QPoint below(20, novels->viewport()->height() - 3);
+    ASSERT_EQ(novels->itemAt(below), nullptr);
+    QTest::mousePress(windowOf(novels), Qt::RightButton, {}, inWindow(novels->viewport(), below));
+    QTest::mouseRelease(windowOf(novels), Qt::RightButton, {}, inWindow(novels->viewport(), below));
+    EXPECT_FALSE(page()->playMenu()->isVisible());
+
+    const QPoint onRow = novels->visualItemRect(novels->topLevelItem(0)).center();
+    QTest::mousePress(windowOf(novels), Qt::RightButton, {}, inWindow(novels->viewport(), onRow));
+    QTest::mouseRelease(windowOf(novels), Qt::RightButton, {}, inWindow(novels->viewport(), onRow));
+    EXPECT_TRUE(page()->playMenu()->isVisible());
+    page()->playMenu()->hide();
 }
