@@ -48,7 +48,8 @@ Application::Application(const Options& options)
     , m_desktop(options.desktop ? *options.desktop : m_qtDesktop)
     , m_host(m_desktop)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
-    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player }
+    , m_history(besideProgram("history.ini"))
+    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player, m_history }
 {
     m_state.sites = loadSiteSettings(besideProgram("sites.ini"));
     initShellResources();
@@ -165,6 +166,8 @@ bool Application::start()
         m_instanceLock.reset();
         return false;
     }
+    // The history belongs to this folder's running copy: read once here, written back at quit.
+    m_history.load();
 
     // The program lives on in its tray while no window is shown and ends only through
     // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
@@ -268,6 +271,8 @@ void Application::ReleaseGlobals()
     m_released = true;
     m_player.release();
     m_facility.stop();
-    if (m_instanceLock)
+    if (m_instanceLock) {
+        (void)m_history.save();
         m_instanceLock->unlock();
+    }
 }

@@ -7,6 +7,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
+#include "history/ListeningHistory.h"
 #include "shell/MainWindow.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
@@ -55,7 +56,8 @@ protected:
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
     FakeMediaPlayer player;
-    AppContext context { state, host, desktop, fetchTask, player };
+    ListeningHistory history { "" };
+    AppContext context { state, host, desktop, fetchTask, player, history };
     MainWindow window { state, desktop, host, player };
     int quits = 0;
 };
