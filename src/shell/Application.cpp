@@ -9,6 +9,7 @@
 #include "core/ProgramPaths.h"
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouritesPage.h"
+#include "history/RecentPage.h"
 #include "fetch/LoadingPage.h"
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
@@ -112,6 +113,13 @@ void Application::registerPages()
         { [this](QWidget* parent) { return new AppCentrePage(m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Favourites,
         { [this](QWidget* parent) { return new FavouritesPage(m_context, parent); }, {}, true, narrow });
+    m_host.registerPage(PageId::Recent,
+        { [this](QWidget* parent) { return new RecentPage(m_context, parent); },
+            [this](QWidget* page) {
+                qobject_cast<RecentPage*>(page)->setResumeHandler(
+                    [this](const HistoryRecord& record) { ResumeBook(m_context, record); });
+            },
+            true, narrow });
 }
 
 void Application::registerParsers()
@@ -221,7 +229,7 @@ QString Application::describeState() const
     QStringList pages;
     for (PageId id :
         { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading, PageId::Download,
-            PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites }) {
+            PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites, PageId::Recent }) {
         if (QWidget* page = m_host.page(id); page && page->isVisibleTo(m_mainWindow.get()))
             pages << page->objectName();
     }
