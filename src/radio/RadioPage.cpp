@@ -60,6 +60,10 @@ const char* const pageStyle = R"(
 #RadioPage QToolButton { background: #313944; border: 1px solid #46515f; border-radius: 3px; }
 #RadioPage QToolButton:hover { border-color: #4faef5; }
 #RadioPage QToolButton:checked { background: #1d4f80; border-color: #4faef5; }
+#RadioPage QMenu { background: #161a20; color: #e8e8e8; border: 1px solid #3a4250; padding: 4px 0; }
+#RadioPage QMenu::item { padding: 4px 28px 4px 20px; }
+#RadioPage QMenu::item:selected { background: #2f6fb3; color: white; }
+#RadioPage QMenu::item:disabled { color: #6b7480; }
 #RadioPage QScrollBar:vertical { background: #161a20; width: 10px; margin: 0; }
 #RadioPage QScrollBar::handle:vertical { background: #3c4653; border-radius: 4px; min-height: 24px; }
 #RadioPage QScrollBar::add-line:vertical, #RadioPage QScrollBar::sub-line:vertical { height: 0; }
