@@ -119,6 +119,15 @@ std::string oneLineValue(std::string_view text)
     return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
+std::string oneLineAddress(std::string_view address)
+{
+    std::string line;
+    line.reserve(address.size());
+    for (char c : address)
+        line += c == '\r' ? "%0D" : c == '\n' ? "%0A" : std::string(1, c);
+    return line;
+}
+
 std::string readIniValue(const std::string& path, std::string_view section, std::string_view key)
 {
     Ini ini(false, false, false);

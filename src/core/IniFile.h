@@ -15,6 +15,9 @@ bool writeIniValue(const std::string& path, std::string_view section, std::strin
 // A text as one INI value keeps it: line breaks become blanks, and the blanks at either
 // end, which the reader drops, are dropped here too, so what is stored comes back.
 [[nodiscard]] std::string oneLineValue(std::string_view text);
+// An address as one INI value keeps it: line breaks percent-encoded, which leaves the
+// resource it names the same.
+[[nodiscard]] std::string oneLineAddress(std::string_view address);
 
 // A whole file at once, for stores that keep many records: its sections in the order
 // they stand in the file, each with its keys in order.

@@ -1,7 +1,6 @@
 #include "history/HistoryFile.h"
 
 #include "core/Gbk.h"
-#include "core/TextOps.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,12 +30,6 @@ const Names& names()
 {
     static const Names all;
     return all;
-}
-
-// Line breaks percent-encoded: the address names the same resource on one line.
-std::string storableAddress(std::string_view address)
-{
-    return gbk::Replace(gbk::Replace(address, "\r", "%0D"), "\n", "%0A");
 }
 
 std::string numberText(double value)
@@ -121,9 +114,9 @@ std::vector<IniSection> historySections(const std::vector<HistoryRecord>& record
     for (const HistoryRecord& record : records) {
         sections.push_back({ n.bookPrefix + std::to_string(++number),
             {
-                { n.address, storableAddress(record.bookPageAddress) },
+                { n.address, oneLineAddress(record.bookPageAddress) },
                 { n.title, oneLineValue(record.title) },
-                { n.cover, storableAddress(record.coverAddress) },
+                { n.cover, oneLineAddress(record.coverAddress) },
                 { n.episode, std::to_string(record.episodeIndex) },
                 { n.episodeName, oneLineValue(record.episodeName) },
                 { n.position, numberText(record.position) },

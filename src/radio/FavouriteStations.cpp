@@ -2,7 +2,6 @@
 
 #include "core/Gbk.h"
 #include "core/IniFile.h"
-#include "core/TextOps.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,12 +33,6 @@ int stationNumber(const std::string& sectionName)
     const char* end = sectionName.data() + sectionName.size();
     const auto result = std::from_chars(digits, end, number);
     return result.ec == std::errc() && result.ptr == end && number > 0 ? number : 0;
-}
-
-// Line breaks percent-encoded: the address names the same stream on one line.
-std::string storableAddress(std::string_view address)
-{
-    return gbk::Replace(gbk::Replace(address, "\r", "%0D"), "\n", "%0A");
 }
 
 } // namespace
@@ -86,7 +79,7 @@ bool FavouriteStations::save() const
     int number = 0;
     for (const FavouriteStation& station : m_stations)
         sections.push_back({ names().stationPrefix + std::to_string(++number),
-            { { names().name, oneLineValue(station.name) }, { names().address, storableAddress(station.address) } } });
+            { { names().name, oneLineValue(station.name) }, { names().address, oneLineAddress(station.address) } } });
     return writeIniSections(m_path, sections);
 }
 

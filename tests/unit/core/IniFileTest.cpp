@@ -199,3 +199,10 @@ TEST(OneLineValue, LineBreaksBecomeOneBlankAndOuterBlanksGo)
     for (const auto& [text, stored] : cases)
         EXPECT_EQ(oneLineValue(gbkFromUtf8(text)), gbkFromUtf8(stored)) << text;
 }
+
+TEST(OneLineAddress, LineBreaksArePercentEncodedAndTheRestKept)
+{
+    EXPECT_EQ(oneLineAddress("http://127.0.0.1/a|b?c=d,e"), "http://127.0.0.1/a|b?c=d,e");
+    EXPECT_EQ(oneLineAddress("http://127.0.0.1/a\r\nb\nc\rd"), "http://127.0.0.1/a%0D%0Ab%0Ac%0Dd");
+    EXPECT_EQ(oneLineAddress(gbkFromUtf8("http://127.0.0.1/书?名=鬼")), gbkFromUtf8("http://127.0.0.1/书?名=鬼"));
+}
