@@ -29,7 +29,14 @@ bool loadIni(const std::string& path, Ini& ini)
         struct stat info;
         return stat(path.c_str(), &info) != 0 && errno == ENOENT;
     }
-    const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A read error (a folder of that name, say) is thrown from inside the stream buffer
+    // rather than set as a state.
+    std::string data;
+    try {
+        data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;
+    }
     if (file.bad())
         return false;
     return ini.LoadData(data) >= 0;

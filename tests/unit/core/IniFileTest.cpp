@@ -206,3 +206,15 @@ TEST(OneLineAddress, LineBreaksArePercentEncodedAndTheRestKept)
     EXPECT_EQ(oneLineAddress("http://127.0.0.1/a\r\nb\nc\rd"), "http://127.0.0.1/a%0D%0Ab%0Ac%0Dd");
     EXPECT_EQ(oneLineAddress(gbkFromUtf8("http://127.0.0.1/书?名=鬼")), gbkFromUtf8("http://127.0.0.1/书?名=鬼"));
 }
+
+TEST_F(IniFileTest, AFolderInPlaceOfTheFileIsUnreadableAndKept)
+{
+    const fs::path folder = m_folder / "history.ini";
+    fs::create_directory(folder);
+    fs::create_directory(folder / "inside");
+    EXPECT_EQ(readIniValue(folder.string(), kLineSection, kLineKey), "");
+    EXPECT_EQ(readIniSections(folder.string()), std::nullopt);
+    EXPECT_FALSE(writeIniValue(folder.string(), kLineSection, kLineKey, "t5"));
+    EXPECT_FALSE(writeIniSections(folder.string(), { { "a", { { "k", "v" } } } }));
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+}
