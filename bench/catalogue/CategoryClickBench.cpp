@@ -16,6 +16,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
+#include "history/ListeningHistory.h"
 #include "shell/MediaPlayerHolder.h"
 #include "shell/PageHost.h"
 
@@ -149,7 +150,8 @@ struct Program {
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
     MediaPlayerHolder player;
-    AppContext context { state, host, desktop, fetchTask, player };
+    ListeningHistory history { "" };
+    AppContext context { state, host, desktop, fetchTask, player, history };
     std::function<void()> onListed;
 };
 

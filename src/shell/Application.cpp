@@ -9,6 +9,7 @@
 #include "core/ProgramPaths.h"
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouritesPage.h"
+#include "history/RecentPage.h"
 #include "fetch/LoadingPage.h"
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
@@ -50,7 +51,8 @@ Application::Application(const Options& options)
     , m_desktop(options.desktop ? *options.desktop : m_qtDesktop)
     , m_host(m_desktop)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
-    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player }
+    , m_history(besideProgram("history.ini"))
+    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player, m_history }
 {
     m_state.sites = loadSiteSettings(inProgramDir("sites.ini"));
     initShellResources();
@@ -118,6 +120,13 @@ void Application::registerPages()
         { [this](QWidget* parent) { return new AppCentrePage(m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Favourites,
         { [this](QWidget* parent) { return new FavouritesPage(m_context, parent); }, {}, true, narrow });
+    m_host.registerPage(PageId::Recent,
+        { [this](QWidget* parent) { return new RecentPage(m_context, parent); },
+            [this](QWidget* page) {
+                qobject_cast<RecentPage*>(page)->setResumeHandler(
+                    [this](const HistoryRecord& record) { ResumeBook(m_context, record); });
+            },
+            true, narrow });
 }
 
 void Application::registerParsers()
@@ -191,6 +200,8 @@ bool Application::start()
 {
     if (!takeInstanceLock())
         return false;
+    // The history belongs to this folder's running copy: read once here, written back at quit.
+    m_history.load();
 
     // The program lives on in its tray while no window is shown and ends only through
     // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
@@ -253,7 +264,7 @@ QString Application::describeState() const
     QStringList pages;
     for (PageId id :
         { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading, PageId::Download,
-            PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites }) {
+            PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites, PageId::Recent }) {
         if (QWidget* page = m_host.page(id); page && page->isVisibleTo(m_mainWindow.get()))
             pages << page->objectName();
     }
@@ -314,6 +325,8 @@ void Application::ReleaseGlobals()
     m_released = true;
     m_player.release();
     m_facility.stop();
-    if (m_instanceLock)
+    if (m_instanceLock) {
+        (void)m_history.save();
         m_instanceLock->release();
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "history/ListeningHistory.h"
 #include "shell/MediaPlayerHolder.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
@@ -49,6 +50,7 @@ public:
     [[nodiscard]] MainWindow* mainWindow() const { return m_mainWindow.get(); }
     [[nodiscard]] MediaPlayerHolder& player() { return m_player; }
     [[nodiscard]] FetchTask& fetchTask() { return m_fetchTask; }
+    [[nodiscard]] ListeningHistory& history() { return m_history; }
     [[nodiscard]] CataloguePage* cataloguePage();
 
 private:
@@ -72,6 +74,7 @@ private:
     MediaPlayerHolder m_player;
     PageHost m_host;
     FetchTask m_fetchTask;
+    ListeningHistory m_history;
     AppContext m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<InstanceLock> m_instanceLock;

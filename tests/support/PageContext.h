@@ -8,6 +8,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "history/ListeningHistory.h"
 #include "shell/MediaPlayerHolder.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
@@ -19,5 +20,6 @@ struct PageContext {
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
     MediaPlayerHolder player;
-    AppContext context { state, host, desktop, fetchTask, player };
+    ListeningHistory history { "" };
+    AppContext context { state, host, desktop, fetchTask, player, history };
 };
