@@ -9,6 +9,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "history/ListeningHistory.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "gui/player/RecordingNavigation.h"
 #include "player/PlayerPage.h"
@@ -191,7 +192,8 @@ protected:
     FetchFacility m_facility;
     FetchTask m_task { m_state, m_navigation, m_desktop, m_facility };
     FakeMediaPlayer m_player;
-    AppContext m_ctx { m_state, m_navigation, m_desktop, m_task, m_player };
+    ListeningHistory m_history { "" };
+    AppContext m_ctx { m_state, m_navigation, m_desktop, m_task, m_player, m_history };
     std::unique_ptr<QWidget> m_page;
     QTreeWidget* m_list = nullptr;
     QMenu* m_menu = nullptr;
