@@ -6,18 +6,20 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
-#include "shell/MediaPlayerHolder.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
 
 #include <QLockFile>
 
 #include <memory>
+#include <optional>
 
 class CataloguePage;
 class QDialog;
 class GlobalHotkeys;
 class MainWindow;
+class MediaPlayer;
+class MpvMediaPlayer;
 class StateProbe;
 
 class Application {
@@ -42,7 +44,8 @@ public:
     [[nodiscard]] SharedState& state() { return m_state; }
     [[nodiscard]] PageHost& pageHost() { return m_host; }
     [[nodiscard]] MainWindow* mainWindow() const { return m_mainWindow.get(); }
-    [[nodiscard]] MediaPlayerHolder& player() { return m_player; }
+    // The media player; null until start() has made it.
+    [[nodiscard]] MediaPlayer* player() const;
     [[nodiscard]] FetchTask& fetchTask() { return m_fetchTask; }
     [[nodiscard]] CataloguePage* cataloguePage();
 
@@ -61,10 +64,11 @@ private:
     QtDesktop m_qtDesktop;
     Desktop& m_desktop;
     FetchFacility m_facility;
-    MediaPlayerHolder m_player;
+    // Made by start(); the pages get it through the context, which exists from then on.
+    std::unique_ptr<MpvMediaPlayer> m_player;
     PageHost m_host;
     FetchTask m_fetchTask;
-    AppContext m_context;
+    std::optional<AppContext> m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
