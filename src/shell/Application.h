@@ -6,6 +6,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "history/ListeningHistory.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
 
@@ -47,6 +48,7 @@ public:
     // The media player; null until start() has made it.
     [[nodiscard]] MediaPlayer* player() const;
     [[nodiscard]] FetchTask& fetchTask() { return m_fetchTask; }
+    [[nodiscard]] ListeningHistory& history() { return m_history; }
     [[nodiscard]] CataloguePage* cataloguePage();
 
 private:
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<MpvMediaPlayer> m_player;
     PageHost m_host;
     FetchTask m_fetchTask;
+    ListeningHistory m_history;
     std::optional<AppContext> m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<QLockFile> m_instanceLock;

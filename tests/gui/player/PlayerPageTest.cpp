@@ -9,6 +9,7 @@
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "gui/player/RecordingNavigation.h"
+#include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
 #include "unit/player/WaveServer.h"
 
@@ -66,7 +67,7 @@ class PlayerPageTest : public testing::Test {
 protected:
     PlayerPageTest()
         : m_task(m_state, m_navigation, m_desktop, m_facility)
-        , m_ctx { m_state, m_navigation, m_desktop, m_task, m_player }
+        , m_ctx { m_state, m_navigation, m_desktop, m_task, m_player, m_history }
     {
     }
 
@@ -132,6 +133,7 @@ protected:
     FetchFacility m_facility;
     FetchTask m_task;
     FakeMediaPlayer m_player;
+    ListeningHistory m_history { "" };
     AppContext m_ctx;
     std::unique_ptr<PlayerPage> m_page;
 };
