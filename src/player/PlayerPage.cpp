@@ -522,7 +522,7 @@ void PlayerPage::setSkips(int introSeconds, int outroSeconds)
     rememberListening();
 }
 
-void PlayerPage::bookOpened()
+void PlayerPage::bookOpened(std::optional<int> chosenRow)
 {
     const BookRecord& book = m_ctx.state.CurrentBook;
     m_bookPageAddress = book.bookPageAddress;
@@ -534,6 +534,8 @@ void PlayerPage::bookOpened()
     showSpeed();
     hideResumeOffer();
     if (!record || record->episodeIndex < 0 || record->episodeIndex >= m_playList->topLevelItemCount())
+        return;
+    if (chosenRow && *chosenRow != record->episodeIndex)
         return;
     m_resumeRow = record->episodeIndex;
     m_resumePosition = record->position;
