@@ -17,7 +17,7 @@
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
-#include "shell/MediaPlayerHolder.h"
+#include "player/MpvMediaPlayer.h"
 #include "shell/PageHost.h"
 
 #include <QApplication>
@@ -149,9 +149,10 @@ struct Program {
     PageHost host { desktop };
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
-    MediaPlayerHolder player;
+    // The pages are given a player; nothing is played here.
+    std::unique_ptr<MpvMediaPlayer> player = MpvMediaPlayer::create({ .nullAudio = true });
     ListeningHistory history { "" };
-    AppContext context { state, host, desktop, fetchTask, player, history };
+    AppContext context { state, host, desktop, fetchTask, *player, history };
     std::function<void()> onListed;
 };
 

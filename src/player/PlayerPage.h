@@ -1,14 +1,17 @@
 // The page on which a book's episodes are played. The catalogue and favourites flows
-// fill its play list; choosing an episode loads the episode's page into the hidden
-// browser box, and when it has loaded the media address is cut out of its script and
-// handed to the media player. A one-second poll mirrors the player on the page and
-// moves on to the next episode when the player reads "已停止".
+// fill its play list; the page hands the listener's choices to the book sequencer,
+// which loads episode pages through the hidden browser box and drives the media
+// player, and shows what the sequencer and the player report. A one-second clock
+// refreshes the position while an episode is followed.
 #pragma once
 
 #include "fetch/BrowserBox.h"
+#include "player/BookSequencer.h"
+#include "player/BrowserEpisodeLoader.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -52,20 +55,36 @@ public:
     // Starting the chosen episode: from a double-click, the Enter key and "播放小说".
     void startChosenEpisode();
     void stepEpisode(int step);
-    // Requests the play-count address through the hidden browser box.
-    void PlayCountReport();
+    [[nodiscard]] BookSequencer& sequencer() { return m_sequencer; }
+
+    // The play list of CurrentBook is filled: the book's speed and skips apply, and when
+    // the listening history knows the book its episode reached is selected and offered
+    // to continue ("上次听到 第N集 mm:ss", "继续播放"). A flow that chose its own row
+    // (a favourite's episode) keeps it, and the offer stands only for that row.
+    void bookOpened(std::optional<int> chosenRow = std::nullopt);
+    // "继续播放": the episode reached, from where the listener stopped.
+    void continueWhereStopped();
+    [[nodiscard]] bool offersToContinue() const;
+    // Keeps the book's place, speed and skips in the listening history and saves it.
+    void rememberListening();
+    void chooseSpeed(double speed);
+    void setSkips(int introSeconds, int outroSeconds);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
     void buildMenu();
-    void loadEpisodePage(const std::string& address);
+    void buildListeningControls();
+    void askSkipSeconds(const QString& title, int current, bool intro);
+    void showSpeed();
+    void hideResumeOffer();
+    [[nodiscard]] bool handleSkipKey(int key);
     void setTimerRunning(bool running);
-    void handleEpisodeLoaded();
-    void handlePollTick();
+    void refreshDisplay();
     void handlePlayPauseClicked();
     void handleMuteClicked();
     void handleListMenuRequested(const QPoint& position);
@@ -73,6 +92,8 @@ private:
 
     AppContext& m_ctx;
     BrowserBox m_browser; // 超文本浏览框2
+    BrowserEpisodeLoader m_loader;
+    BookSequencer m_sequencer;
     QTreeWidget* m_playList = nullptr;
     QSlider* m_positionSlider = nullptr;
     QSlider* m_volumeSlider = nullptr;
@@ -89,6 +110,20 @@ private:
     QLabel* m_intro = nullptr;
     QLabel* m_cover = nullptr;
     QMenu* m_menu = nullptr;
+    QMenu* m_speedMenu = nullptr;
+    QToolButton* m_speedButton = nullptr;
+    QToolButton* m_backButton = nullptr;
+    QToolButton* m_forwardButton = nullptr;
+    QLabel* m_resumeText = nullptr;
+    QToolButton* m_resumeButton = nullptr;
+    // The book whose play list is shown, as it was when its list was filled.
+    std::string m_bookPageAddress;
+    std::string m_bookTitle;
+    std::string m_bookCover;
+    // The place the listening history holds for it, while the offer stands.
+    int m_resumeRow = -1;
+    double m_resumePosition = 0;
+    int m_ticksSinceSave = 0;
     // Set while the poll writes the position slider, so that only the user's moves seek.
     bool m_writingPosition = false;
 };

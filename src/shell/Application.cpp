@@ -9,8 +9,8 @@
 #include "core/ProgramPaths.h"
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouritesPage.h"
-#include "history/RecentPage.h"
 #include "fetch/LoadingPage.h"
+#include "history/RecentPage.h"
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "player/PlayerResources.h"
@@ -30,6 +30,7 @@
 #include "shell/StateProbe.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
@@ -52,17 +53,17 @@ Application::Application(const Options& options)
     , m_host(m_desktop)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
     , m_history(besideProgram("history.ini"))
-    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player, m_history }
 {
     m_state.sites = loadSiteSettings(inProgramDir("sites.ini"));
     initShellResources();
     initPlayerResources();
     initRadioResources();
     m_host.setQuitHandler([this] { QuitProgram(); });
-    m_host.setDialogOpeners([this] { openLineDialog(); }, [this] {
-        FavouriteDialog dialog(m_context);
-        runDialog(dialog);
-    });
+    m_host.setDialogOpeners([this] { openLineDialog(); },
+        [this] {
+            FavouriteDialog dialog(*m_context);
+            runDialog(dialog);
+        });
     // Two direct switches refill the favourites list; the crosstalk one chooses its search kind.
     m_host.setAfterDirectSwitch([this](DirectSwitch which) {
         if (which == DirectSwitch::PlayerToFavourites || which == DirectSwitch::AppCentreToFavourites) {
@@ -84,10 +85,10 @@ void Application::registerPages()
     const QRect wide(33, 50, 679, 388);
     const QRect narrow(34, 50, 678, 388);
     m_host.registerPage(PageId::Catalogue,
-        { [this](QWidget* parent) { return new CataloguePage(m_context, parent); },
+        { [this](QWidget* parent) { return new CataloguePage(*m_context, parent); },
             [this](QWidget* page) {
                 m_mainWindow->setPictureButtonsVisible(true);
-                qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(m_context); });
+                qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(*m_context); });
                 // "搜索小说" has shown the search page; it then chooses the novels.
                 qobject_cast<CataloguePage*>(page)->setSearchKindHandler([this] {
                     if (auto* search = qobject_cast<SearchPage*>(m_host.page(PageId::Search)))
@@ -96,12 +97,12 @@ void Application::registerPages()
             },
             false, narrow });
     m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, wide });
-    m_host.registerPage(PageId::Player,
-        { [this](QWidget* parent) { return new PlayerPage(m_context, parent); }, {}, false, narrow });
+    m_host.registerPage(
+        PageId::Player, { [this](QWidget* parent) { return new PlayerPage(*m_context, parent); }, {}, false, narrow });
     m_host.registerPage(PageId::Download,
-        { [this](QWidget* parent) { return new DownloadPage(m_context, parent); }, {}, true, narrow });
-    m_host.registerPage(PageId::Radio,
-        { [this](QWidget* parent) { return new RadioPage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new DownloadPage(*m_context, parent); }, {}, true, narrow });
+    m_host.registerPage(
+        PageId::Radio, { [this](QWidget* parent) { return new RadioPage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Settings,
         { [this](QWidget* parent) {
              auto* settings = new SettingsPage(m_state, m_desktop, parent);
@@ -111,20 +112,20 @@ void Application::registerPages()
             {}, true, narrow });
 
     m_host.registerPage(
-        PageId::Splash, { [this](QWidget* parent) { return new SplashPage(m_context, parent); }, {}, true, wide });
+        PageId::Splash, { [this](QWidget* parent) { return new SplashPage(*m_context, parent); }, {}, true, wide });
     m_host.registerPage(PageId::About,
         { [this](QWidget* parent) { return new AboutPage(m_state.sites, m_host, parent); }, {}, true, wide });
     m_host.registerPage(
-        PageId::Search, { [this](QWidget* parent) { return new SearchPage(m_context, parent); }, {}, true, wide });
+        PageId::Search, { [this](QWidget* parent) { return new SearchPage(*m_context, parent); }, {}, true, wide });
     m_host.registerPage(PageId::AppCentre,
-        { [this](QWidget* parent) { return new AppCentrePage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new AppCentrePage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Favourites,
-        { [this](QWidget* parent) { return new FavouritesPage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new FavouritesPage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Recent,
-        { [this](QWidget* parent) { return new RecentPage(m_context, parent); },
+        { [this](QWidget* parent) { return new RecentPage(*m_context, parent); },
             [this](QWidget* page) {
                 qobject_cast<RecentPage*>(page)->setResumeHandler(
-                    [this](const HistoryRecord& record) { ResumeBook(m_context, record); });
+                    [this](const HistoryRecord& record) { ResumeBook(*m_context, record); });
             },
             true, narrow });
 }
@@ -135,28 +136,27 @@ void Application::registerParsers()
         if (CataloguePage* catalogue = cataloguePage())
             catalogue->ParseCatalogueList();
     });
-    m_fetchTask.registerParser("播放器", [this] { ParseBookPage(m_context); });
+    m_fetchTask.registerParser("播放器", [this] { ParseBookPage(*m_context); });
     m_fetchTask.registerParser("取搜索结果吧", [this] {
         if (auto* search = qobject_cast<SearchPage*>(m_host.loadPage(PageId::Search)))
             search->ParseSearchResults();
     });
 }
 
-CataloguePage* Application::cataloguePage()
-{
-    return qobject_cast<CataloguePage*>(m_host.loadPage(PageId::Catalogue));
-}
+CataloguePage* Application::cataloguePage() { return qobject_cast<CataloguePage*>(m_host.loadPage(PageId::Catalogue)); }
 
 bool Application::createMediaPlayer()
 {
     MpvMediaPlayer::Options options;
     options.nullAudio = m_options.nullAudio;
-    std::unique_ptr<MpvMediaPlayer> player = MpvMediaPlayer::create(options);
-    if (!player)
+    m_player = MpvMediaPlayer::create(options);
+    if (!m_player)
         return false;
-    m_player.hold(std::move(player));
+    m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history });
     return true;
 }
+
+MediaPlayer* Application::player() const { return m_player.get(); }
 
 void Application::openLineDialog()
 {
@@ -208,7 +208,13 @@ bool Application::start()
     // the last window that counts makes Qt ask every window to close, and the main
     // window answers that by hiding.
     QApplication::setQuitOnLastWindowClosed(false);
-    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, m_player);
+    // The main window drives the player from its hotkeys, so the player comes first;
+    // without one the program cannot play anything and ends with its message.
+    if (!createMediaPlayer()) {
+        m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
+        return false;
+    }
+    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, *m_player);
     m_host.setMainWindow(m_mainWindow.get());
     m_qtDesktop.setDialogParent(m_mainWindow.get());
     m_mainWindow->startNewsStrip();
@@ -216,10 +222,6 @@ bool Application::start()
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(programPalette());
 
-    if (!createMediaPlayer()) {
-        m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
-        return false;
-    }
     RegisterHotkeys();
 
     const std::string stored = readStoredLine();
@@ -282,6 +284,16 @@ QString Application::describeState() const
         const auto* poll = player->findChild<QTimer*>(QStringLiteral("时钟1"));
         polling = poll && poll->isActive();
     }
+    // The book's place as the player shows it: its speed, the whole seconds played and
+    // the offer to continue ("none" while none shows).
+    double speed = 1.0;
+    QString resume = QStringLiteral("none");
+    if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player))) {
+        speed = player->sequencer().speed();
+        if (player->offersToContinue())
+            resume = player->findChild<QLabel*>(QStringLiteral("续播标签"))->text();
+    }
+    const int position = m_player ? static_cast<int>(m_player->currentPosition()) : 0;
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
     return QStringLiteral(
         "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10"
@@ -291,14 +303,15 @@ QString Application::describeState() const
         .arg(int(m_mainWindow->functionMenu()->isVisible()))
         .arg(pages.join(QLatin1Char(',')))
         .arg(list)
-        .arg(m_player.PlayState())
-        .arg(int(m_player.mute()))
+        .arg(m_player ? m_player->PlayState() : 0)
+        .arg(int(m_player && m_player->mute()))
         .arg(episode)
         .arg(episodes)
         .arg(int(polling))
         .arg(int(m_mainWindow->isMinimized()))
         .arg(int(QSystemTrayIcon::isSystemTrayAvailable()))
         .arg(QGuiApplication::platformName())
+        + QStringLiteral(" speed=%1 position=%2 resume=%3").arg(speed).arg(position).arg(resume)
         + catalogueLayout();
 }
 
@@ -323,7 +336,12 @@ void Application::ReleaseGlobals()
     if (m_released)
         return;
     m_released = true;
-    m_player.release();
+    // The book playing keeps its place; the history is saved with the rest below.
+    if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player)))
+        player->rememberListening();
+    // Pages hold the context and may still be asked to draw; the player goes first
+    // all the same, as nothing plays after this.
+    m_player.reset();
     m_facility.stop();
     if (m_instanceLock) {
         (void)m_history.save();

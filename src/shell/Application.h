@@ -7,11 +7,11 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
-#include "shell/MediaPlayerHolder.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CataloguePage;
@@ -19,6 +19,8 @@ class QDialog;
 class GlobalHotkeys;
 class InstanceLock;
 class MainWindow;
+class MediaPlayer;
+class MpvMediaPlayer;
 class StateProbe;
 
 class Application {
@@ -48,7 +50,8 @@ public:
     [[nodiscard]] SharedState& state() { return m_state; }
     [[nodiscard]] PageHost& pageHost() { return m_host; }
     [[nodiscard]] MainWindow* mainWindow() const { return m_mainWindow.get(); }
-    [[nodiscard]] MediaPlayerHolder& player() { return m_player; }
+    // The media player; null until start() has made it.
+    [[nodiscard]] MediaPlayer* player() const;
     [[nodiscard]] FetchTask& fetchTask() { return m_fetchTask; }
     [[nodiscard]] ListeningHistory& history() { return m_history; }
     [[nodiscard]] CataloguePage* cataloguePage();
@@ -71,11 +74,12 @@ private:
     QtDesktop m_qtDesktop;
     Desktop& m_desktop;
     FetchFacility m_facility;
-    MediaPlayerHolder m_player;
+    // Made by start(); the pages get it through the context, which exists from then on.
+    std::unique_ptr<MpvMediaPlayer> m_player;
     PageHost m_host;
     FetchTask m_fetchTask;
     ListeningHistory m_history;
-    AppContext m_context;
+    std::optional<AppContext> m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<InstanceLock> m_instanceLock;
     std::unique_ptr<GlobalHotkeys> m_hotkeys;

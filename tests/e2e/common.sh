@@ -169,3 +169,11 @@ click_tray() { # button [repeat]
   y=$(echo "$at" | cut -d+ -f3)
   xdotool mousemove --sync $((x + 8)) $((y + 8)) click --repeat "${2:-1}" --delay 60 "$1"
 }
+
+# The last item of the menu shown (of the tray's function menu: 退出系统).
+click_last_menu_item() {
+  local mx my mw mh
+  read -r mx my mw mh < <(menu_geometry)
+  [ -n "${mh:-}" ] || return 1
+  xdotool mousemove --sync $((mx + mw / 2)) $((my + mh - 16)) click 1
+}

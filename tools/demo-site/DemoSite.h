@@ -35,7 +35,8 @@
 //       /<folder>/<id>/play_<id>_<k>.htm: all answer the episode page of book id, episode k, whose
 //       script holds url[1]= "<base()>", url[2]= "<secondLineBase()>",
 //       url[3]= "/media/<id>/<k>.mp3?k=<key>" (mediaPath), then "; CR LF var xianlu= new Array();
-//   /media/<id>/<k>.mp3   a WAV clip (22050 Hz, 16-bit mono, about 2 s), audio/wav, byte ranges.
+//   /media/<id>/<k>.mp3   a WAV clip (22050 Hz, 16-bit mono, about 2 s), audio/wav, byte ranges;
+//       the episodes of book longBookId (146003, the third of lei_146 page 1) last 120 s.
 //   /pic/<id>.gif         a small GIF.
 //   /search1.asp?mainlei=<kind>&lei=0&keyword=<GBK, %XX>  results searchHits(kind, keyword); the
 //       keyword "无结果" gives a page without the list marker.
@@ -44,6 +45,8 @@
 //   /big/bytes_<n>         n bytes of HTML-like text.
 //   /radio/live/<n>        an endless WAV stream, paced at real time, chunked; /radio/dead closes
 //       the connection without answering.
+//   /radio/list.m3u, /radio/list.pls  a playlist of two live streams: base()/radio/live/1, then
+//       base()/radio/live/2.
 // Download site, under /dl (DownloadSite = downloadSite()):
 //   /dl/fenlei/<n>_<page>.html  for n in 50..56, 59, 60, 61, 49; 25 pages of 30 entries (fewer on the
 //       last); category 50 sums up "共736部". Entry i of page p is package n*1000 + (p-1)*30 + i, its
@@ -76,6 +79,9 @@
 
 class DemoSite {
 public:
+    // The book whose episodes are long enough to stop in the middle of one.
+    static constexpr int longBookId = 146003;
+
     struct Options {
         int port = 0; // 0: a free port chosen at start
         bool secondLine = true; // also listen on 127.0.10.1
@@ -141,6 +147,8 @@ public:
     [[nodiscard]] bool start();
     void stop();
     [[nodiscard]] int port() const;
+    // Live streams being sent: a connection counts until the client or the site closes it.
+    [[nodiscard]] int liveStreamsOpen() const;
 
     [[nodiscard]] std::string base() const; // "http://127.0.0.1:<port>"
     [[nodiscard]] std::string secondLineBase() const; // "http://127.0.10.1:<port>"

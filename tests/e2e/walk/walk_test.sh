@@ -328,8 +328,7 @@ done
 click_tray 1
 require "a click on the tray icon opens the function menu" wait_state "menu=1"
 shoot tray-menu
-read -r mx my mw mh < <(menu_geometry)
-xdotool mousemove --sync $((mx + mw / 2)) $((my + mh - 16)) click 1 # 退出系统, the last item
+click_last_menu_item # 退出系统
 check "退出系统 ends the program" wait_for 20 not kill -0 "$pid"
 wait "$pid"
 check "with status 0" test $? -eq 0

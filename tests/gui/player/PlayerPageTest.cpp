@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -286,15 +288,15 @@ TEST_F(PlayerPageTest, ANewEpisodeUnmutesWhileTheMuteButtonStaysPressed)
     EXPECT_EQ(m_player.calls.back(), "mute off");
 }
 
-TEST_F(PlayerPageTest, ThePollMirrorsThePlayerAndMovesOnWhenItReadsStopped)
+TEST_F(PlayerPageTest, ThePageMirrorsThePlayerAndMovesOnWhenTheEpisodeEndsByItself)
 {
     doubleClickRow(0);
     ASSERT_TRUE(waitForUrls(1));
-    m_player.statusText = QStringLiteral("正在播放");
     m_player.positionText = QStringLiteral("00:07");
     m_player.durationText = QStringLiteral("03:20");
     m_player.durationSeconds = QStringLiteral("200.5");
     m_player.position = 7.9;
+    m_player.playing();
     tick();
     EXPECT_EQ(labelText("歌曲播放时间"), QStringLiteral("00:07"));
     EXPECT_EQ(labelText("歌曲总时间"), QStringLiteral("03:20"));
@@ -303,17 +305,15 @@ TEST_F(PlayerPageTest, ThePollMirrorsThePlayerAndMovesOnWhenItReadsStopped)
     EXPECT_EQ(position->maximum(), 200);
     EXPECT_EQ(position->value(), 7);
     EXPECT_TRUE(button(1)->isChecked());
-    // The poll's own writing of the slider is no seek.
+    // The page's own writing of the slider is no seek.
     EXPECT_EQ(std::count_if(m_player.calls.begin(), m_player.calls.end(),
                   [](const std::string& call) { return call.rfind("seek", 0) == 0; }),
         0);
 
     const int soundsBefore = m_desktop.clickSounds();
-    m_player.statusText = QStringLiteral("已停止");
-    tick();
+    m_player.endByItself();
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
     EXPECT_FALSE(button(1)->isChecked());
-    EXPECT_FALSE(poll()->isActive());
     EXPECT_EQ(m_desktop.clickSounds(), soundsBefore + 1);
     EXPECT_EQ(m_state.EpisodeIndex, 1);
     EXPECT_EQ(m_page->currentRow(), 1);
@@ -322,13 +322,29 @@ TEST_F(PlayerPageTest, ThePollMirrorsThePlayerAndMovesOnWhenItReadsStopped)
     EXPECT_TRUE(poll()->isActive());
 }
 
+TEST_F(PlayerPageTest, AStopOnRequestShowsStoppedAndNeverStartsTheNextEpisode)
+{
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/maker/?bofangcishu") == 1; }));
+    m_player.playing();
+    // The radio's stop button, or a station started from the radio page.
+    m_player.stop();
+    tick();
+    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
+    EXPECT_FALSE(button(1)->isChecked());
+    settle();
+    EXPECT_EQ(m_state.EpisodeIndex, 0);
+    EXPECT_EQ(m_player.urls().size(), 1u);
+    EXPECT_EQ(pageRequests(), 1);
+}
+
 TEST_F(PlayerPageTest, AfterTheLastRowTheTimerStopsWithoutAMessage)
 {
     doubleClickRow(2);
     ASSERT_TRUE(waitForUrls(1));
     ASSERT_TRUE(waitFor([&] { return m_server.paths().size() >= 2; }));
-    m_player.statusText = QStringLiteral("已停止");
-    tick();
+    m_player.endByItself();
     EXPECT_FALSE(poll()->isActive());
     EXPECT_EQ(m_state.EpisodeIndex, 3);
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
@@ -338,42 +354,59 @@ TEST_F(PlayerPageTest, AfterTheLastRowTheTimerStopsWithoutAMessage)
     EXPECT_EQ(m_player.urls().size(), 1u);
 }
 
-TEST_F(PlayerPageTest, APageWithoutTheMediaScriptLeavesThePlayerAlone)
+struct PagePlayingNothing {
+    const char* name;
+    std::string (*page)();
+};
+
+class PlayerPageFailureTest : public PlayerPageTest, public testing::WithParamInterface<PagePlayingNothing> { };
+
+// A page whose script is missing, whose chosen line is missing, or whose line would
+// have the player open a local file: the episode playing stops and the page says why.
+TEST_P(PlayerPageFailureTest, AnEpisodePageWithoutAnAddressOnTheLineShowsTheFailure)
 {
-    m_page->appendEpisode(4, gbkFromUtf8("第4集.mp3"), m_server.address("/ep/silent.htm"));
+    m_server.serve("/ep/4.htm", GetParam().page(), "text/html; charset=gb2312");
+    m_page->appendEpisode(4, gbkFromUtf8("第4集.mp3"), m_server.address("/ep/4.htm"));
     doubleClickRow(0);
     ASSERT_TRUE(waitForUrls(1));
-    // The first episode's play count answers through the same browser box; it must have
-    // been handled before the silent page, or its answer could be the last page read.
-    ASSERT_TRUE(waitFor([&] { return m_state.PageText == "<html><body>1024</body></html>"; }));
-    m_player.statusText = QStringLiteral("正在播放");
-    const auto callsBefore = m_player.calls;
+    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/maker/?bofangcishu") == 1; }));
+    m_player.playing();
+    m_player.calls.clear();
+
     doubleClickRow(3);
-    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/ep/silent.htm") == 1; }));
-    // The server has seen the request; under load its answer may still be on its way to the page.
-    const std::string silentPage = gbkFromUtf8("<html><body>本集暂停收听</body></html>");
-    ASSERT_TRUE(waitFor([&] { return m_state.PageText == silentPage; }));
+    ASSERT_TRUE(waitFor([&] { return m_state.PageText == GetParam().page(); }));
+    EXPECT_EQ(m_player.calls, std::vector<std::string> { "stop" });
+    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("播放失败！没有找到本线路的播放地址"));
+    EXPECT_EQ(labelText("透明标签3"), QStringLiteral("第4集.mp3"));
+    EXPECT_FALSE(button(1)->isChecked());
+    EXPECT_FALSE(poll()->isActive());
     settle();
-    EXPECT_EQ(m_player.calls, callsBefore);
-    EXPECT_EQ(m_player.statusText, QStringLiteral("正在播放"));
     EXPECT_EQ(m_server.requestsFor("/maker/?bofangcishu"), 1);
-    EXPECT_EQ(m_state.PageText, silentPage);
+    EXPECT_EQ(m_state.EpisodeIndex, 3);
+
+    // The next episode that resolves clears the failure.
+    doubleClickRow(1);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, telecomAddress(2));
+    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("正在连接..."));
 }
 
-TEST_F(PlayerPageTest, AnAddressThePlayerWouldRefuseIsNotPlayed)
-{
-    // A page whose line starts with a local file address.
-    std::string page = episodePage(5);
-    page.replace(page.find("http://dx."), 10, "file:///");
-    m_server.serve("/ep/5.htm", page, "text/html");
-    m_page->appendEpisode(5, gbkFromUtf8("第5集.mp3"), m_server.address("/ep/5.htm"));
-    doubleClickRow(3);
-    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/ep/5.htm") == 1; }));
-    settle();
-    EXPECT_TRUE(m_player.calls.empty());
-    EXPECT_FALSE(poll()->isActive());
-    EXPECT_EQ(m_server.requestsFor("/maker/?bofangcishu"), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Pages, PlayerPageFailureTest,
+    testing::Values(
+        PagePlayingNothing { "NoMediaScript", [] { return gbkFromUtf8("<html><body>本集暂停收听</body></html>"); } },
+        PagePlayingNothing { "NoTelecomLine",
+            [] {
+                std::string page = episodePage(4);
+                page.erase(page.find("url[2]="), page.find("url[3]=") - page.find("url[2]="));
+                return page;
+            } },
+        PagePlayingNothing { "LocalFileOnTheLine",
+            [] {
+                std::string page = episodePage(4);
+                page.replace(page.find("http://dx."), 10, "file:///");
+                return page;
+            } }),
+    [](const testing::TestParamInfo<PagePlayingNothing>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerPageTest, PlayPauseButtonDrivesThePlayerAndTheTimer)
 {
@@ -404,7 +437,8 @@ TEST_F(PlayerPageTest, RightClickOpensTheMenuOnlyOnARow)
     for (QAction* action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(texts.join(u' '),
-        QStringLiteral("播放小说 收藏小说 收藏列表 下载小说 - 搜索小说 有声小说 应用中心 - 打包下载 切换线路"));
+        QStringLiteral("播放小说 收藏小说 收藏列表 下载小说 - 搜索小说 有声小说 应用中心 - 打包下载 切换线路 - 倍速 "
+                       "跳过片头 跳过片尾"));
 
     const auto rightClick = [&](const QPoint& at) {
         QTest::mousePress(list()->viewport(), Qt::RightButton, {}, at);
@@ -469,6 +503,174 @@ TEST_F(PlayerPageTest, KeepingAFavouriteHandsOverTheBookAndTheCurrentRow)
     EXPECT_EQ(m_state.PendingFavourite.position, "1");
     EXPECT_EQ(m_state.PendingFavourite.bookPageAddress, "http://127.0.0.1/yousheng/7/play_7_0.htm");
     EXPECT_EQ(m_state.PendingFavourite.coverAddress, "http://127.0.0.1/pic/7.gif");
+}
+
+QAction* menuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(PlayerPageTest, TheSpeedIsChosenShownAndPlayedAndBecomesTheDefault)
+{
+    auto* speedButton = child<QToolButton>("倍速按钮");
+    EXPECT_EQ(speedButton->text(), QStringLiteral("1.0x"));
+    QStringList offered;
+    for (QAction* action : speedButton->menu()->actions())
+        offered << action->text();
+    EXPECT_EQ(offered.join(u' '), QStringLiteral("0.75x 1.0x 1.25x 1.5x 1.75x 2.0x 2.5x"));
+    // The same speeds from the list's menu.
+    QAction* fromListMenu = menuAction(child<QMenu>("小说播放列表"), QStringLiteral("倍速"));
+    ASSERT_NE(fromListMenu, nullptr);
+    EXPECT_EQ(fromListMenu->menu(), speedButton->menu());
+
+    menuAction(speedButton->menu(), QStringLiteral("1.5x"))->trigger();
+    EXPECT_EQ(speedButton->text(), QStringLiteral("1.5x"));
+    EXPECT_DOUBLE_EQ(m_history.defaultSpeed(), 1.5);
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_DOUBLE_EQ(m_player.speed(), 1.5);
+    menuAction(speedButton->menu(), QStringLiteral("2.5x"))->trigger();
+    EXPECT_DOUBLE_EQ(m_player.speed(), 2.5);
+}
+
+TEST_F(PlayerPageTest, BackAndForwardSkipFromTheButtonsAndTheArrowKeys)
+{
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    m_player.durationSeconds = QStringLiteral("600");
+    m_player.playing();
+    m_player.advanceTo(100);
+    struct Case {
+        std::function<void()> press;
+        const char* seek;
+    };
+    const Case cases[] = {
+        { [&] { QTest::mouseClick(child<QToolButton>("后退按钮"), Qt::LeftButton); }, "seek 85" },
+        { [&] { QTest::mouseClick(child<QToolButton>("快进按钮"), Qt::LeftButton); }, "seek 130" },
+        { [&] { QTest::keyClick(list(), Qt::Key_Left); }, "seek 85" },
+        { [&] { QTest::keyClick(list(), Qt::Key_Right); }, "seek 130" },
+        { [&] { QTest::keyClick(m_page.get(), Qt::Key_Left); }, "seek 85" },
+    };
+    for (const Case& c : cases) {
+        c.press();
+        EXPECT_EQ(m_player.calls.back(), c.seek);
+    }
+    // Not before the start.
+    m_player.advanceTo(5);
+    QTest::keyClick(list(), Qt::Key_Left);
+    EXPECT_EQ(m_player.calls.back(), "seek 0");
+}
+
+TEST_F(PlayerPageTest, TheIntroSkipSetFromTheMenuStartsEveryEpisodeAfterIt)
+{
+    menuAction(child<QMenu>("小说播放列表"), QStringLiteral("跳过片头"))->trigger();
+    auto* dialog = m_page->findChild<QDialog*>(QStringLiteral("跳过片头"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox*>(QStringLiteral("秒数"))->setValue(20);
+    dialog->accept();
+    EXPECT_EQ(m_page->sequencer().introSkip(), 20);
+
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_GE(m_player.startedAt, 20);
+    m_player.playing();
+    m_player.endByItself();
+    ASSERT_TRUE(waitForUrls(2));
+    EXPECT_EQ(m_player.url, telecomAddress(2));
+    EXPECT_GE(m_player.startedAt, 20);
+}
+
+TEST_F(PlayerPageTest, ABookHeardBeforeOffersToContinueWhereItStopped)
+{
+    HistoryRecord heard;
+    heard.bookPageAddress = m_state.CurrentBook.bookPageAddress;
+    heard.episodeIndex = 1;
+    heard.position = 65;
+    heard.speed = 1.25;
+    heard.outroSkip = 12;
+    m_history.remember(heard);
+    m_page->bookOpened();
+
+    EXPECT_EQ(m_page->currentRow(), 1);
+    EXPECT_EQ(labelText("续播标签"), QStringLiteral("上次听到 第2集 01:05"));
+    EXPECT_TRUE(child<QToolButton>("继续播放")->isVisible());
+    EXPECT_EQ(child<QToolButton>("倍速按钮")->text(), QStringLiteral("1.25x"));
+    EXPECT_EQ(m_page->sequencer().outroSkip(), 12);
+
+    // Enter on the list while the offer shows continues at the stored position.
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, telecomAddress(2));
+    EXPECT_DOUBLE_EQ(m_player.startedAt, 65);
+    EXPECT_DOUBLE_EQ(m_player.speed(), 1.25);
+    EXPECT_FALSE(child<QToolButton>("继续播放")->isVisible());
+}
+
+TEST_F(PlayerPageTest, TheContinueButtonStartsTheEpisodeReachedAtItsPosition)
+{
+    HistoryRecord heard;
+    heard.bookPageAddress = m_state.CurrentBook.bookPageAddress;
+    heard.episodeIndex = 2;
+    heard.position = 3725;
+    m_history.remember(heard);
+    m_page->bookOpened();
+    EXPECT_EQ(labelText("续播标签"), QStringLiteral("上次听到 第3集 1:02:05"));
+    QTest::mouseClick(child<QToolButton>("继续播放"), Qt::LeftButton);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, telecomAddress(3));
+    EXPECT_DOUBLE_EQ(m_player.startedAt, 3725);
+}
+
+TEST_F(PlayerPageTest, AFavouritesEpisodeStaysChosenAndIsOfferedOnlyWhereItWasHeard)
+{
+    HistoryRecord heard;
+    heard.bookPageAddress = m_state.CurrentBook.bookPageAddress;
+    heard.episodeIndex = 2;
+    heard.position = 30;
+    m_history.remember(heard);
+    m_page->selectEpisode(0);
+    m_page->bookOpened(0);
+    EXPECT_EQ(m_page->currentRow(), 0);
+    EXPECT_FALSE(m_page->offersToContinue());
+    m_page->selectEpisode(2);
+    m_page->bookOpened(2);
+    EXPECT_TRUE(m_page->offersToContinue());
+    EXPECT_EQ(labelText("续播标签"), QStringLiteral("上次听到 第3集 00:30"));
+}
+
+TEST_F(PlayerPageTest, TheBookKeepsItsPlaceSpeedAndSkipsInTheHistory)
+{
+    m_page->bookOpened();
+    EXPECT_FALSE(child<QToolButton>("继续播放")->isVisible());
+    m_page->setSkips(10, 20);
+    menuAction(child<QToolButton>("倍速按钮")->menu(), QStringLiteral("1.75x"))->trigger();
+    doubleClickRow(1);
+    ASSERT_TRUE(waitForUrls(1));
+    m_player.playing();
+    m_player.advanceTo(42.5);
+    // The pause keeps the place.
+    ASSERT_TRUE(button(1)->isChecked());
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    ASSERT_EQ(m_player.calls.back(), "pause");
+    const HistoryRecord* kept = m_history.find(m_state.CurrentBook.bookPageAddress);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->episodeIndex, 1);
+    EXPECT_EQ(kept->episodeName, gbkFromUtf8("第2集.mp3"));
+    EXPECT_DOUBLE_EQ(kept->position, 42.5);
+    EXPECT_DOUBLE_EQ(kept->speed, 1.75);
+    EXPECT_EQ(kept->introSkip, 10);
+    EXPECT_EQ(kept->outroSkip, 20);
+    EXPECT_EQ(kept->title, gbkFromUtf8("三国演义"));
+    EXPECT_GT(kept->lastHeard, 0);
+
+    // A stop from elsewhere keeps the place reached, not the stopped player's zero.
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    m_player.advanceTo(50);
+    m_player.stop();
+    EXPECT_DOUBLE_EQ(m_history.find(m_state.CurrentBook.bookPageAddress)->position, 50);
 }
 
 TEST_F(PlayerPageTest, ClosingThePageEndsTheProgram)
