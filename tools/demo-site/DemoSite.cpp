@@ -515,10 +515,12 @@ Reply DemoSite::Impl::route(const httplib::Request& req)
     if (std::regex_match(path, m, mediaRe)) {
         Reply r;
         r.contentType = "audio/wav";
-        r.size = clipSize();
+        const int seconds = options.clipSeconds;
+        r.size = clipSize(seconds);
         r.rangeable = true;
         auto voice = static_cast<uint32_t>(toInt(m[1]) * 31 + toInt(m[2]));
-        r.generator = [voice](uint64_t offset, char* out, size_t count) { clipBytes(voice, offset, out, count); };
+        r.generator = [voice, seconds](
+                          uint64_t offset, char* out, size_t count) { clipBytes(voice, offset, out, count, seconds); };
         return r;
     }
     if (std::regex_match(path, m, picRe)) {
