@@ -283,6 +283,7 @@ void PlayerPage::setCoverBytes(const std::string& bytes)
     } else {
         m_cover->setPixmap(QPixmap());
     }
+    emit coverChanged(QByteArray::fromStdString(bytes));
 }
 
 void PlayerPage::appendEpisode(int number, const std::string& nameGbk, const std::string& addressGbk)
@@ -391,6 +392,7 @@ void PlayerPage::handleEpisodeLoaded()
     setTimerRunning(true);
     PlayCountReport();
     m_ctx.player.setURL(*address);
+    emit episodeStarted();
 }
 
 void PlayerPage::PlayCountReport() { m_browser.navigate(m_ctx.state.sites.MakerSiteAddress + "/?bofangcishu"); }

@@ -55,6 +55,12 @@ public:
     // Requests the play-count address through the hidden browser box.
     void PlayCountReport();
 
+signals:
+    // The episode of row EpisodeIndex has been handed to the player.
+    void episodeStarted();
+    // The book's cover, as the bytes shown in 图片框1.
+    void coverChanged(const QByteArray& bytes);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -29,6 +29,10 @@ public:
     // Loads a table into the list under the header "<caption>电台列表".
     void loadCategory(const StationTable& table, const QString& caption);
 
+signals:
+    // A station has been handed to the player; its name as the list shows it, without the hint.
+    void stationStarted(const QString& name);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

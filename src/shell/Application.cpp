@@ -10,6 +10,7 @@
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouritesPage.h"
 #include "fetch/LoadingPage.h"
+#include "mpris/MprisService.h"
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "player/PlayerResources.h"
@@ -21,12 +22,14 @@
 #include "shell/LineDialog.h"
 #include "shell/ListeningLineStore.h"
 #include "shell/MainWindow.h"
+#include "shell/MprisBridge.h"
 #include "shell/ProgramPalette.h"
 #include "shell/SettingsPage.h"
 #include "shell/SplashPage.h"
 #include "shell/StateProbe.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMenu>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
@@ -49,6 +52,8 @@ Application::Application(const Options& options)
     , m_host(m_desktop)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
     , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player }
+    , m_mprisBridge(std::make_unique<MprisBridge>(
+          m_state, m_player, MprisBridge::Actions { [this] { raiseMainWindow(); }, [this] { QuitProgram(); } }))
 {
     m_state.sites = loadSiteSettings(besideProgram("sites.ini"));
     initShellResources();
@@ -93,11 +98,14 @@ void Application::registerPages()
             false, narrow });
     m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, wide });
     m_host.registerPage(PageId::Player,
-        { [this](QWidget* parent) { return new PlayerPage(m_context, parent); }, {}, false, narrow });
+        { [this](QWidget* parent) { return new PlayerPage(m_context, parent); },
+            [this](QWidget* page) { m_mprisBridge->watchPlayerPage(qobject_cast<PlayerPage*>(page)); }, false,
+            narrow });
     m_host.registerPage(PageId::Download,
         { [this](QWidget* parent) { return new DownloadPage(m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Radio,
-        { [this](QWidget* parent) { return new RadioPage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new RadioPage(m_context, parent); },
+            [this](QWidget* page) { m_mprisBridge->watchRadioPage(qobject_cast<RadioPage*>(page)); }, true, narrow });
     m_host.registerPage(PageId::Settings,
         { [this](QWidget* parent) { return new SettingsPage(m_state, m_desktop, parent); }, {}, true, narrow });
 
@@ -138,6 +146,7 @@ bool Application::createMediaPlayer()
     std::unique_ptr<MpvMediaPlayer> player = MpvMediaPlayer::create(options);
     if (!player)
         return false;
+    QObject::connect(player.get(), &MpvMediaPlayer::stateChanged, m_mprisBridge.get(), &MprisBridge::playerChanged);
     m_player.hold(std::move(player));
     return true;
 }
@@ -200,7 +209,18 @@ bool Application::start()
     m_host.loadPage(PageId::Splash);
     m_mainWindow->show();
     m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
+    startMpris();
     return true;
+}
+
+void Application::startMpris() { m_mpris = MprisService::start(*m_mprisBridge, QDBusConnection::sessionBus()); }
+
+void Application::raiseMainWindow()
+{
+    m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
 }
 
 void Application::RegisterHotkeys()
@@ -266,6 +286,7 @@ void Application::ReleaseGlobals()
     if (m_released)
         return;
     m_released = true;
+    m_mpris.reset();
     m_player.release();
     m_facility.stop();
     if (m_instanceLock)

@@ -18,6 +18,8 @@ class CataloguePage;
 class QDialog;
 class GlobalHotkeys;
 class MainWindow;
+class MprisBridge;
+class MprisService;
 class StateProbe;
 
 class Application {
@@ -36,6 +38,9 @@ public:
     // Loads the main window through its creation steps and shows it. False when the
     // program must end at once (another instance runs, or no media player).
     bool start();
+    // Shows the main window and brings it to the front, wherever it was: hidden,
+    // minimised or behind other windows.
+    void raiseMainWindow();
     void QuitProgram();
     void ReleaseGlobals();
 
@@ -51,6 +56,8 @@ private:
     void registerParsers();
     bool createMediaPlayer();
     void RegisterHotkeys();
+    // The desktop's media controls; without a session bus the program goes on without them.
+    void startMpris();
     // One line of what the user would see, for the end-to-end tests' state probe.
     [[nodiscard]] QString describeState() const;
     void openLineDialog();
@@ -69,5 +76,7 @@ private:
     std::unique_ptr<QLockFile> m_instanceLock;
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
     std::unique_ptr<StateProbe> m_probe;
+    std::unique_ptr<MprisBridge> m_mprisBridge;
+    std::unique_ptr<MprisService> m_mpris;
     bool m_released = false;
 };

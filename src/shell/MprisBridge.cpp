@@ -1,0 +1,195 @@
+#include "shell/MprisBridge.h"
+
+#include "core/Gbk.h"
+#include "core/SharedState.h"
+#include "player/MediaPlayer.h"
+#include "player/PlayerPage.h"
+#include "radio/RadioPage.h"
+
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+constexpr double MicrosecondsPerSecond = 1e6;
+
+// The book player's speeds are the bounds of the rate.
+constexpr double SlowestRate = 0.75;
+constexpr double FastestRate = 2.5;
+
+}
+
+MprisBridge::MprisBridge(SharedState& state, MediaPlayer& player, Actions actions, CoverCache covers)
+    : m_state(state)
+    , m_player(player)
+    , m_actions(std::move(actions))
+    , m_covers(std::move(covers))
+{
+}
+
+void MprisBridge::watchPlayerPage(PlayerPage* page)
+{
+    m_playerPage = page;
+    connect(page, &PlayerPage::episodeStarted, this, &MprisBridge::handleEpisodeStarted);
+    connect(page, &PlayerPage::coverChanged, this, &MprisBridge::handleCoverChanged);
+}
+
+void MprisBridge::watchRadioPage(RadioPage* page)
+{
+    m_radioPage = page;
+    connect(page, &RadioPage::stationStarted, this, &MprisBridge::handleStationStarted);
+}
+
+void MprisBridge::playerChanged() { emit changed(); }
+
+void MprisBridge::handleEpisodeStarted()
+{
+    m_kind = NowPlaying::Kind::Episode;
+    m_episode = m_state.EpisodeIndex;
+    m_episodeTitle = m_playerPage ? fromGbk(m_playerPage->episodeName(m_episode)) : QString();
+    m_book = fromGbk(m_state.CurrentBook.title);
+    m_bookKey = fromGbk(m_state.CurrentBook.bookPageAddress);
+    m_coverUrl = m_pageCoverUrl;
+    emit changed();
+}
+
+void MprisBridge::handleStationStarted(const QString& name)
+{
+    m_kind = NowPlaying::Kind::Station;
+    m_station = name;
+    emit changed();
+}
+
+void MprisBridge::handleCoverChanged(const QByteArray& bytes)
+{
+    // The page shows the cover of the book just opened, which plays only from its first
+    // started episode on.
+    m_pageCoverUrl = m_covers.keep(bytes);
+}
+
+int MprisBridge::episodeCount() const { return m_playerPage ? m_playerPage->playList()->topLevelItemCount() : 0; }
+
+NowPlaying MprisBridge::nowPlaying() const
+{
+    NowPlaying item;
+    item.kind = m_kind;
+    switch (m_kind) {
+    case NowPlaying::Kind::Nothing:
+        break;
+    case NowPlaying::Kind::Episode:
+        item.key = m_bookKey + QStringLiteral("#") + QString::number(m_episode);
+        item.title = m_episodeTitle;
+        item.album = m_book;
+        item.artUrl = m_coverUrl;
+        item.lengthUs = static_cast<qint64>(std::floor(m_player.durationInfo().toDouble() * MicrosecondsPerSecond));
+        break;
+    case NowPlaying::Kind::Station:
+        item.key = QStringLiteral("station:") + m_station;
+        item.title = m_station;
+        item.album = m_station;
+        break;
+    }
+    return item;
+}
+
+PlayingState MprisBridge::playingState() const
+{
+    if (m_kind == NowPlaying::Kind::Nothing)
+        return PlayingState::Stopped;
+    switch (m_player.PlayState()) {
+    case 1: // stopped
+    case 10: // failed
+        return PlayingState::Stopped;
+    case 2:
+        return PlayingState::Paused;
+    default: // playing, and opening, buffering or seeking on the way to it
+        return PlayingState::Playing;
+    }
+}
+
+qint64 MprisBridge::positionUs() const
+{
+    return static_cast<qint64>(std::floor(m_player.currentPosition() * MicrosecondsPerSecond));
+}
+
+double MprisBridge::volume() const { return m_volume; }
+
+double MprisBridge::rate() const { return 1.0; }
+
+double MprisBridge::minimumRate() const { return SlowestRate; }
+
+double MprisBridge::maximumRate() const { return FastestRate; }
+
+ControlAbilities MprisBridge::abilities() const
+{
+    ControlAbilities can;
+    if (m_kind == NowPlaying::Kind::Nothing)
+        return can;
+    can.canPlay = true;
+    can.canPause = true;
+    if (m_kind == NowPlaying::Kind::Episode) {
+        can.canSeek = m_player.durationInfo().toDouble() > 0;
+        can.canGoNext = m_episode + 1 < episodeCount();
+        can.canGoPrevious = m_episode > 0;
+    }
+    return can;
+}
+
+void MprisBridge::play()
+{
+    m_player.play();
+    emit changed();
+}
+
+void MprisBridge::pause()
+{
+    m_player.pause();
+    emit changed();
+}
+
+void MprisBridge::stop()
+{
+    m_player.stop();
+    emit changed();
+}
+
+void MprisBridge::next()
+{
+    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
+        m_playerPage->stepEpisode(+1);
+}
+
+void MprisBridge::previous()
+{
+    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
+        m_playerPage->stepEpisode(-1);
+}
+
+void MprisBridge::seekTo(qint64 positionUs)
+{
+    const int seconds = static_cast<int>(positionUs / 1000000);
+    m_player.setCurrentPosition(seconds);
+    emit seeked(qint64(seconds) * 1000000);
+}
+
+void MprisBridge::setVolume(double volume)
+{
+    m_volume = volume;
+    m_player.setVolume(static_cast<int>(std::lround(volume * 100)));
+    emit changed();
+}
+
+void MprisBridge::setRate(double) { }
+
+void MprisBridge::raise()
+{
+    if (m_actions.raiseMainWindow)
+        m_actions.raiseMainWindow();
+}
+
+void MprisBridge::quit()
+{
+    if (m_actions.quitProgram)
+        m_actions.quitProgram();
+}
