@@ -14,4 +14,9 @@ QString MprisRootAdaptor::desktopEntry() const { return QStringLiteral("songtao"
 
 void MprisRootAdaptor::Raise() { m_source.raise(); }
 
-void MprisRootAdaptor::Quit() { m_source.quit(); }
+void MprisRootAdaptor::Quit()
+{
+    // The caller hears its answer before the program ends.
+    QMetaObject::invokeMethod(
+        this, [this] { m_source.quit(); }, Qt::QueuedConnection);
+}

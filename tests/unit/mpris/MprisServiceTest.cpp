@@ -162,8 +162,10 @@ TEST_F(MprisServiceTest, RootInterfaceNamesTheProgram)
 
 TEST_F(MprisServiceTest, RaiseAndQuitReachTheProgram)
 {
-    call(Root, QStringLiteral("Raise"));
-    call(Root, QStringLiteral("Quit"));
+    EXPECT_EQ(call(Root, QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
+    // Quit is answered before the program ends.
+    EXPECT_EQ(call(Root, QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil([&] { return source.calls.size() == 2; }));
     EXPECT_EQ(source.calls, QStringList({ QStringLiteral("raise"), QStringLiteral("quit") }));
 }
 
