@@ -43,6 +43,14 @@ void MprisBridge::watchRadioPage(RadioPage* page)
 
 void MprisBridge::playerChanged() { emit changed(); }
 
+void MprisBridge::setStreamTitle(const QString& title)
+{
+    if (title == m_streamTitle)
+        return;
+    m_streamTitle = title;
+    emit changed();
+}
+
 void MprisBridge::handleEpisodeStarted()
 {
     m_kind = NowPlaying::Kind::Episode;
@@ -58,6 +66,7 @@ void MprisBridge::handleStationStarted(const QString& name)
 {
     m_kind = NowPlaying::Kind::Station;
     m_station = name;
+    m_streamTitle.clear();
     emit changed();
 }
 
@@ -86,7 +95,7 @@ NowPlaying MprisBridge::nowPlaying() const
         break;
     case NowPlaying::Kind::Station:
         item.key = QStringLiteral("station:") + m_station;
-        item.title = m_station;
+        item.title = m_streamTitle.isEmpty() ? m_station : m_streamTitle;
         item.album = m_station;
         break;
     }

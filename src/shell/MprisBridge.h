@@ -31,6 +31,8 @@ public:
     void watchRadioPage(RadioPage* page);
     // Something about the player may have changed.
     void playerChanged();
+    // The title a station sends with its stream; empty when it sends none.
+    void setStreamTitle(const QString& title);
 
     [[nodiscard]] NowPlaying nowPlaying() const override;
     [[nodiscard]] PlayingState playingState() const override;
@@ -72,6 +74,7 @@ private:
     QString m_book;
     QString m_bookKey;
     QString m_station;
+    QString m_streamTitle;
     QString m_coverUrl;
     // The cover shown on the player page, kept only while its book plays.
     QString m_pageCoverUrl;
