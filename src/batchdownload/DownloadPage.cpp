@@ -412,7 +412,7 @@ void DownloadPage::StartPackageDownload()
         return;
     QTreeWidgetItem* row = selected.first();
 
-    const std::string downFolder = programDir() + "/down";
+    const std::string downFolder = besideProgram("down");
     std::error_code error;
     if (!std::filesystem::is_directory(std::filesystem::path(downFolder), error))
         std::filesystem::create_directory(std::filesystem::path(downFolder), error);

@@ -30,7 +30,7 @@ struct Favourite {
 // with fewer than five fields leaves the rest empty, and a sixth "|" stays in the fifth.
 [[nodiscard]] std::vector<Favourite> favouritesFromValue(std::string_view value);
 
-// programDir() + "/config.ini"
+// besideProgram("config.ini")
 [[nodiscard]] std::string favouritesFile();
 // The whole stored value, however long; empty when the file, section or key is missing.
 [[nodiscard]] std::string readFavouritesValue();

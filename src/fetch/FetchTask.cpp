@@ -35,7 +35,7 @@ void FetchTask::registerParser(const std::string& taskName, std::function<void()
     m_parsers[taskName] = std::move(parser);
 }
 
-std::string FetchTask::PageFile() { return programDir() + "/config/temp.dat"; }
+std::string FetchTask::PageFile() { return besideProgram("config/temp.dat"); }
 
 LoadingPage* FetchTask::loadingPage() { return qobject_cast<LoadingPage*>(m_navigation.loadPage(PageId::Loading)); }
 
@@ -46,7 +46,7 @@ void FetchTask::StartFetch()
     task.transferKind = 4096;
     const std::string pageFile = PageFile();
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(programDir() + "/config"), error);
+    std::filesystem::create_directories(std::filesystem::path(besideProgram("config")), error);
     task.localFile = pageFile;
     task.blockSize = 1000;
     // A page left from an earlier fetch must never reach a parser as if it were the new

@@ -30,7 +30,7 @@ public:
     void FetchStatusHandler(int kind);
     void ResetLoadingPage();
 
-    // programDir() + "/config/temp.dat"
+    // besideProgram("config/temp.dat")
     [[nodiscard]] static std::string PageFile();
     [[nodiscard]] FetchFacility& facility() { return m_facility; }
 

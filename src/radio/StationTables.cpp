@@ -33,7 +33,7 @@ StationTable loadStationTable(const std::string& fileName)
 {
     initRadioResources();
     QByteArray utf8;
-    const QString local = QString::fromStdString(besideProgram("stations/" + fileName));
+    const QString local = QString::fromStdString(inProgramDir("stations/" + fileName));
     if (!QFile::exists(local) || !readWholeFile(local, utf8)) {
         if (!readWholeFile(QStringLiteral(":/stations/") + QString::fromStdString(fileName), utf8))
             return {};

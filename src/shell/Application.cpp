@@ -19,6 +19,7 @@
 #include "shell/AboutPage.h"
 #include "shell/GlobalHotkeys.h"
 #include "shell/HotkeyTable.h"
+#include "shell/InstanceLock.h"
 #include "shell/LineDialog.h"
 #include "shell/ListeningLineStore.h"
 #include "shell/MainWindow.h"
@@ -55,7 +56,7 @@ Application::Application(const Options& options)
     , m_mprisBridge(std::make_unique<MprisBridge>(
           m_state, m_player, MprisBridge::Actions { [this] { raiseMainWindow(); }, [this] { QuitProgram(); } }))
 {
-    m_state.sites = loadSiteSettings(besideProgram("sites.ini"));
+    m_state.sites = loadSiteSettings(inProgramDir("sites.ini"));
     initShellResources();
     initPlayerResources();
     initRadioResources();
@@ -165,15 +166,34 @@ void Application::runDialog(QDialog& dialog)
     m_host.setOpenDialog(nullptr);
 }
 
+bool Application::takeInstanceLock()
+{
+    // One running copy per folder: the lock lies with the user's files.
+    m_instanceLock = std::make_unique<InstanceLock>(userFilesDir(), programDir());
+    switch (m_instanceLock->acquire()) {
+    case InstanceLock::Outcome::Held:
+        return true;
+    case InstanceLock::Outcome::RunningCopy:
+        // The user asked for the program: the copy that runs shows itself instead.
+        m_instanceLock->askRunningCopyToRaise();
+        m_endStatus = 0;
+        break;
+    case InstanceLock::Outcome::Failed: {
+        const QString message = m_instanceLock->failureMessage();
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        m_desktop.showMessage(message);
+        m_endStatus = 1;
+        break;
+    }
+    }
+    m_instanceLock.reset();
+    return false;
+}
+
 bool Application::start()
 {
-    // One running copy per folder: the lock lives beside the program.
-    m_instanceLock = std::make_unique<QLockFile>(QString::fromStdString(besideProgram("songtao.lock")));
-    m_instanceLock->setStaleLockTime(0);
-    if (!m_instanceLock->tryLock(0)) {
-        m_instanceLock.reset();
+    if (!takeInstanceLock())
         return false;
-    }
 
     // The program lives on in its tray while no window is shown and ends only through
     // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
@@ -210,6 +230,7 @@ bool Application::start()
     m_mainWindow->show();
     m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
     startMpris();
+    m_instanceLock->listenForRaise([this] { raiseMainWindow(); });
     return true;
 }
 
@@ -217,9 +238,9 @@ void Application::startMpris() { m_mpris = MprisService::start(*m_mprisBridge, Q
 
 void Application::raiseMainWindow()
 {
-    m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
-    m_mainWindow->show();
-    m_mainWindow->raise();
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->showMainWindow();
     m_mainWindow->activateWindow();
 }
 
@@ -290,5 +311,5 @@ void Application::ReleaseGlobals()
     m_player.release();
     m_facility.stop();
     if (m_instanceLock)
-        m_instanceLock->unlock();
+        m_instanceLock->release();
 }

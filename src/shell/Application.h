@@ -10,13 +10,12 @@
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
 
-#include <QLockFile>
-
 #include <memory>
 
 class CataloguePage;
 class QDialog;
 class GlobalHotkeys;
+class InstanceLock;
 class MainWindow;
 class MprisBridge;
 class MprisService;
@@ -36,8 +35,10 @@ public:
     ~Application();
 
     // Loads the main window through its creation steps and shows it. False when the
-    // program must end at once (another instance runs, or no media player).
+    // program must end at once (another copy runs in the same folder, the lock cannot be
+    // taken, or no media player), with endStatus() as its status.
     bool start();
+    [[nodiscard]] int endStatus() const { return m_endStatus; }
     // Shows the main window and brings it to the front, wherever it was: hidden,
     // minimised or behind other windows.
     void raiseMainWindow();
@@ -54,6 +55,7 @@ public:
 private:
     void registerPages();
     void registerParsers();
+    bool takeInstanceLock();
     bool createMediaPlayer();
     void RegisterHotkeys();
     // The desktop's media controls; without a session bus the program goes on without them.
@@ -73,10 +75,11 @@ private:
     FetchTask m_fetchTask;
     AppContext m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<InstanceLock> m_instanceLock;
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
     std::unique_ptr<StateProbe> m_probe;
     std::unique_ptr<MprisBridge> m_mprisBridge;
     std::unique_ptr<MprisService> m_mpris;
     bool m_released = false;
+    int m_endStatus = 0;
 };

@@ -2,6 +2,7 @@
 #include "shell/Application.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <clocale>
 
@@ -10,13 +11,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // libmpv refuses to start under a numeric locale other than C.
     std::setlocale(LC_NUMERIC, "C");
+    // The user's data folder is named after the program: ~/.local/share/songtao.
+    QCoreApplication::setApplicationName(QStringLiteral("songtao"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("songtao"));
     setProgramDir(QCoreApplication::applicationDirPath().toStdString());
+    // A program folder the user cannot write (an install into /usr) leaves the user's
+    // files to the user's data folder.
+    setUserFilesDir(chooseUserFilesDir(
+        programDir(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()));
 
     Application songtao;
     if (!songtao.start())
-        return 0;
+        return songtao.endStatus();
     QApplication::exec();
     songtao.ReleaseGlobals();
-    // Every end of the program has status 0.
+    // Every end of a program that has started has status 0.
     return 0;
 }

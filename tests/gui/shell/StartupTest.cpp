@@ -7,6 +7,7 @@
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
 #include "support/ProgramFolder.h"
+#include "support/RecordingDesktop.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +17,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -100,4 +104,53 @@ TEST_F(Startup, ASecondCopyInTheSameFolderDoesNotStart)
     Application second({ .nullAudio = true });
     EXPECT_FALSE(second.start());
     EXPECT_EQ(second.mainWindow(), nullptr);
+}
+
+TEST_F(Startup, ASecondCopyShowsTheFirstCopysHiddenWindowAndEndsWithStatusZero)
+{
+    storeLine("t5");
+    Application first({ .nullAudio = true });
+    ASSERT_TRUE(first.start());
+    first.mainWindow()->hide();
+    ASSERT_FALSE(first.mainWindow()->isVisible());
+    RecordingDesktop desktop;
+    Application second({ .nullAudio = true, .desktop = &desktop });
+    EXPECT_FALSE(second.start());
+    EXPECT_EQ(second.endStatus(), 0);
+    EXPECT_TRUE(desktop.messages.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(first.mainWindow()->isVisible(), 10000);
+}
+
+TEST_F(Startup, ALockThatCannotBeTakenSaysWhereAndWhyAndEndsWithAFailure)
+{
+    // A path through a plain file: no user, root included, can make a folder there.
+    const QDir folder(m_dir.path());
+    writeFile(folder.filePath(QStringLiteral("blocker")), "x");
+    const std::string blocked = folder.filePath(QStringLiteral("blocker/songtao")).toStdString();
+    const QString why = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    struct Case {
+        std::string programFolder;
+        std::string userFolder;
+        QStringList named;
+    };
+    const std::vector<Case> cases = {
+        // The program's own folder holds the user's files and cannot.
+        { blocked, blocked, { QString::fromStdString(blocked), why } },
+        // Moved out of a program folder that could not be written, and the data folder fails too.
+        { m_dir.path().toStdString(), blocked, { m_dir.path(), QString::fromStdString(blocked), why } },
+    };
+    for (const Case& c : cases) {
+        setProgramDir(c.programFolder);
+        setUserFilesDir(c.userFolder);
+        const QStringList before = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        RecordingDesktop desktop;
+        Application app({ .nullAudio = true, .desktop = &desktop });
+        EXPECT_FALSE(app.start()) << c.userFolder;
+        EXPECT_EQ(app.endStatus(), 1);
+        EXPECT_EQ(app.mainWindow(), nullptr);
+        ASSERT_EQ(desktop.messages.size(), 1);
+        for (const QString& text : c.named)
+            EXPECT_TRUE(desktop.messages.front().contains(text)) << desktop.messages.front().toStdString();
+        EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
 }

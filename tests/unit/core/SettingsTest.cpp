@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -61,6 +67,46 @@ TEST(ProgramPaths, FilesLieBesideTheProgram)
     EXPECT_EQ(besideProgram("data.ini"), "/opt/songtao/data.ini");
     setProgramDir("/srv/listen");
     EXPECT_EQ(besideProgram("config/temp.dat"), "/srv/listen/config/temp.dat");
+}
+
+TEST(ProgramPaths, UserFilesFollowTheChosenFolderAndDeploymentFilesStayWithTheProgram)
+{
+    setProgramDir("/usr/lib/songtao");
+    setUserFilesDir("/home/reader/.local/share/songtao/");
+    EXPECT_EQ(userFilesDir(), "/home/reader/.local/share/songtao");
+    EXPECT_EQ(besideProgram("data.ini"), "/home/reader/.local/share/songtao/data.ini");
+    EXPECT_EQ(besideProgram("down"), "/home/reader/.local/share/songtao/down");
+    EXPECT_EQ(inProgramDir("sites.ini"), "/usr/lib/songtao/sites.ini");
+    EXPECT_EQ(inProgramDir("stations/feature-music.txt"), "/usr/lib/songtao/stations/feature-music.txt");
+    // A new program folder brings the user's files back beside it until chosen again.
+    setProgramDir("/srv/listen");
+    EXPECT_EQ(besideProgram("config.ini"), "/srv/listen/config.ini");
+}
+
+TEST(ProgramPaths, UserFilesLeaveAProgramFolderThatCannotBeWritten)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "songtao-paths-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path scratch(pattern);
+    std::ofstream(scratch / "a-file") << "x";
+    const std::string data = "/home/reader/.local/share/songtao";
+    struct Case {
+        std::string folder;
+        std::string expected;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        { scratch.string(), scratch.string(), "" },
+        { (scratch / "missing").string(), data, std::strerror(ENOENT) },
+        // A plain file is no folder, whatever its own permissions say.
+        { (scratch / "a-file").string(), data, std::strerror(ENOTDIR) },
+        { (scratch / "a-file" / "songtao").string(), data, std::strerror(ENOTDIR) },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chooseUserFilesDir(c.folder, data), c.expected) << c.folder;
+        EXPECT_EQ(folderWriteProblem(c.folder), c.problem) << c.folder;
+    }
+    std::filesystem::remove_all(scratch);
 }
 
 TEST(Desktop, OnlyWebAddressesGoToTheBrowser)
