@@ -206,6 +206,7 @@ check "the title is the station's name" wait_for 20 metadata_has "'xesam:title':
 check "so is the album" metadata_has "'xesam:album': <'第二测试台'>"
 check "it plays" wait_for 20 prop_is PlaybackStatus "<'Playing'>"
 check "a station has no length" not metadata_has "mpris:length"
+check "nor the book's cover" not metadata_has "mpris:artUrl"
 check "a station cannot seek" prop_is CanSeek "<false>"
 check "nor go to a next" prop_is CanGoNext "<false>"
 check "nor to a previous" prop_is CanGoPrevious "<false>"
