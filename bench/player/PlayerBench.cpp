@@ -18,6 +18,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "history/ListeningHistory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,7 +126,7 @@ private:
 struct Program {
     Program(DemoSite& site, MediaPlayer& player)
         : task(state, navigation, desktop, facility)
-        , ctx { state, navigation, desktop, task, player }
+        , ctx { state, navigation, desktop, task, player, history }
     {
         state.sites.CatalogueDomain = site.catalogueDomain();
         state.sites.MakerSiteAddress = site.makerSite();
@@ -142,6 +143,7 @@ struct Program {
     QuietDesktop desktop;
     FetchFacility facility;
     FetchTask task;
+    ListeningHistory history { "" };
     AppContext ctx;
     std::unique_ptr<PlayerPage> page;
 };

@@ -130,9 +130,9 @@ void AppCentrePage::buildButtons()
     onClick(addPictureButton(7, { 278, 159 }), [this] { showSearchWithKind(KindJokes); });
     onClick(addPictureButton(3, { 379, 159 }),
         [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToCrosstalkSearch); });
-    // 图形按钮8 and 图形按钮11 are places kept for coming tools: they do nothing.
-    addPictureButton(8, { 475, 158 });
+    onClick(addPictureButton(8, { 475, 158 }), [&navigation] { navigation.ShowPage(PageTarget::Recent); });
     onClick(addPictureButton(9, { 574, 159 }), [this] { openMakerPage("/music.htm"); });
+    // 图形按钮11 is a place kept for a coming tool: it does nothing.
     addPictureButton(11, { 177, 258 });
     onClick(addPictureButton(12, { 278, 258 }), [this] { openMakerPage("/tv.htm"); });
     onClick(addPictureButton(13, { 379, 258 }),

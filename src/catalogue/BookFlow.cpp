@@ -10,6 +10,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchTask.h"
 #include "fetch/PageFetch.h"
+#include "history/ListeningHistory.h"
 #include "player/PlayerPage.h"
 
 #include <QLabel>
@@ -109,4 +110,32 @@ void OpenFavouriteBook(AppContext& context)
     navigation.hidePageWindow(PageId::Loading);
     navigation.showPageWindow(PageId::Player);
     player->selectEpisode(context.state.EpisodeIndex);
+}
+
+void OpenStoredBook(AppContext& context)
+{
+    Navigation& navigation = context.navigation;
+    if (PlayerPage* player = playerPage(context))
+        player->setCoverBytes(PageFetch(context.state.CurrentBook.coverAddress));
+    context.desktop.playSound(Desktop::Sound::Click);
+    OpenFavouriteBook(context);
+
+    navigation.showPageWindow(PageId::Player);
+    for (PageId page : { PageId::About, PageId::Favourites, PageId::Recent, PageId::Settings, PageId::Search,
+             PageId::AppCentre, PageId::Radio })
+        navigation.hidePageWindow(page);
+}
+
+void ResumeBook(AppContext& context, const HistoryRecord& record)
+{
+    if (record.bookPageAddress.empty())
+        return;
+    SharedState& state = context.state;
+    state.CurrentBook.bookPageAddress = record.bookPageAddress;
+    state.CurrentBook.coverAddress = record.coverAddress;
+    state.CurrentBook.title = record.title;
+    state.EpisodeIndex = record.episodeIndex;
+    if (PlayerPage* player = playerPage(context))
+        player->headingLabel()->setText(fromGbk(record.title) + QStringLiteral("介绍:"));
+    OpenStoredBook(context);
 }

@@ -4,6 +4,7 @@
 
 class Desktop;
 class FetchTask;
+class ListeningHistory;
 class MediaPlayer;
 class Navigation;
 struct SharedState;
@@ -14,4 +15,5 @@ struct AppContext {
     Desktop& desktop;
     FetchTask& fetchTask;
     MediaPlayer& player;
+    ListeningHistory& history;
 };

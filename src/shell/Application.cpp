@@ -9,6 +9,7 @@
 #include "core/ProgramPaths.h"
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouritesPage.h"
+#include "history/RecentPage.h"
 #include "fetch/LoadingPage.h"
 #include "mpris/MprisService.h"
 #include "player/MpvMediaPlayer.h"
@@ -52,19 +53,18 @@ Application::Application(const Options& options)
     , m_desktop(options.desktop ? *options.desktop : m_qtDesktop)
     , m_host(m_desktop)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
-    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player }
-    , m_mprisBridge(std::make_unique<MprisBridge>(
-          m_state, m_player, MprisBridge::Actions { [this] { raiseMainWindow(); }, [this] { QuitProgram(); } }))
+    , m_history(besideProgram("history.ini"))
 {
     m_state.sites = loadSiteSettings(inProgramDir("sites.ini"));
     initShellResources();
     initPlayerResources();
     initRadioResources();
     m_host.setQuitHandler([this] { QuitProgram(); });
-    m_host.setDialogOpeners([this] { openLineDialog(); }, [this] {
-        FavouriteDialog dialog(m_context);
-        runDialog(dialog);
-    });
+    m_host.setDialogOpeners([this] { openLineDialog(); },
+        [this] {
+            FavouriteDialog dialog(*m_context);
+            runDialog(dialog);
+        });
     // Two direct switches refill the favourites list; the crosstalk one chooses its search kind.
     m_host.setAfterDirectSwitch([this](DirectSwitch which) {
         if (which == DirectSwitch::PlayerToFavourites || which == DirectSwitch::AppCentreToFavourites) {
@@ -86,10 +86,10 @@ void Application::registerPages()
     const QRect wide(33, 50, 679, 388);
     const QRect narrow(34, 50, 678, 388);
     m_host.registerPage(PageId::Catalogue,
-        { [this](QWidget* parent) { return new CataloguePage(m_context, parent); },
+        { [this](QWidget* parent) { return new CataloguePage(*m_context, parent); },
             [this](QWidget* page) {
                 m_mainWindow->setPictureButtonsVisible(true);
-                qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(m_context); });
+                qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(*m_context); });
                 // "搜索小说" has shown the search page; it then chooses the novels.
                 qobject_cast<CataloguePage*>(page)->setSearchKindHandler([this] {
                     if (auto* search = qobject_cast<SearchPage*>(m_host.page(PageId::Search)))
@@ -99,27 +99,34 @@ void Application::registerPages()
             false, narrow });
     m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, wide });
     m_host.registerPage(PageId::Player,
-        { [this](QWidget* parent) { return new PlayerPage(m_context, parent); },
+        { [this](QWidget* parent) { return new PlayerPage(*m_context, parent); },
             [this](QWidget* page) { m_mprisBridge->watchPlayerPage(qobject_cast<PlayerPage*>(page)); }, false,
             narrow });
     m_host.registerPage(PageId::Download,
-        { [this](QWidget* parent) { return new DownloadPage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new DownloadPage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Radio,
-        { [this](QWidget* parent) { return new RadioPage(m_context, parent); },
+        { [this](QWidget* parent) { return new RadioPage(*m_context, parent); },
             [this](QWidget* page) { m_mprisBridge->watchRadioPage(qobject_cast<RadioPage*>(page)); }, true, narrow });
     m_host.registerPage(PageId::Settings,
         { [this](QWidget* parent) { return new SettingsPage(m_state, m_desktop, parent); }, {}, true, narrow });
 
     m_host.registerPage(
-        PageId::Splash, { [this](QWidget* parent) { return new SplashPage(m_context, parent); }, {}, true, wide });
+        PageId::Splash, { [this](QWidget* parent) { return new SplashPage(*m_context, parent); }, {}, true, wide });
     m_host.registerPage(PageId::About,
         { [this](QWidget* parent) { return new AboutPage(m_state.sites, m_host, parent); }, {}, true, wide });
     m_host.registerPage(
-        PageId::Search, { [this](QWidget* parent) { return new SearchPage(m_context, parent); }, {}, true, wide });
+        PageId::Search, { [this](QWidget* parent) { return new SearchPage(*m_context, parent); }, {}, true, wide });
     m_host.registerPage(PageId::AppCentre,
-        { [this](QWidget* parent) { return new AppCentrePage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new AppCentrePage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Favourites,
-        { [this](QWidget* parent) { return new FavouritesPage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new FavouritesPage(*m_context, parent); }, {}, true, narrow });
+    m_host.registerPage(PageId::Recent,
+        { [this](QWidget* parent) { return new RecentPage(*m_context, parent); },
+            [this](QWidget* page) {
+                qobject_cast<RecentPage*>(page)->setResumeHandler(
+                    [this](const HistoryRecord& record) { ResumeBook(*m_context, record); });
+            },
+            true, narrow });
 }
 
 void Application::registerParsers()
@@ -128,29 +135,30 @@ void Application::registerParsers()
         if (CataloguePage* catalogue = cataloguePage())
             catalogue->ParseCatalogueList();
     });
-    m_fetchTask.registerParser("播放器", [this] { ParseBookPage(m_context); });
+    m_fetchTask.registerParser("播放器", [this] { ParseBookPage(*m_context); });
     m_fetchTask.registerParser("取搜索结果吧", [this] {
         if (auto* search = qobject_cast<SearchPage*>(m_host.loadPage(PageId::Search)))
             search->ParseSearchResults();
     });
 }
 
-CataloguePage* Application::cataloguePage()
-{
-    return qobject_cast<CataloguePage*>(m_host.loadPage(PageId::Catalogue));
-}
+CataloguePage* Application::cataloguePage() { return qobject_cast<CataloguePage*>(m_host.loadPage(PageId::Catalogue)); }
 
 bool Application::createMediaPlayer()
 {
     MpvMediaPlayer::Options options;
     options.nullAudio = m_options.nullAudio;
-    std::unique_ptr<MpvMediaPlayer> player = MpvMediaPlayer::create(options);
-    if (!player)
+    m_player = MpvMediaPlayer::create(options);
+    if (!m_player)
         return false;
-    QObject::connect(player.get(), &MpvMediaPlayer::stateChanged, m_mprisBridge.get(), &MprisBridge::playerChanged);
-    m_player.hold(std::move(player));
+    m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history });
+    // What the desktop's media controls see follows the player from its first item on.
+    m_mprisBridge = std::make_unique<MprisBridge>(
+        m_state, *m_player, MprisBridge::Actions { [this] { raiseMainWindow(); }, [this] { QuitProgram(); } });
     return true;
 }
+
+MediaPlayer* Application::player() const { return m_player.get(); }
 
 void Application::openLineDialog()
 {
@@ -194,13 +202,21 @@ bool Application::start()
 {
     if (!takeInstanceLock())
         return false;
+    // The history belongs to this folder's running copy: read once here, written back at quit.
+    m_history.load();
 
     // The program lives on in its tray while no window is shown and ends only through
     // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
     // the last window that counts makes Qt ask every window to close, and the main
     // window answers that by hiding.
     QApplication::setQuitOnLastWindowClosed(false);
-    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, m_player);
+    // The main window drives the player from its hotkeys, so the player comes first;
+    // without one the program cannot play anything and ends with its message.
+    if (!createMediaPlayer()) {
+        m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
+        return false;
+    }
+    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, *m_player);
     m_host.setMainWindow(m_mainWindow.get());
     m_qtDesktop.setDialogParent(m_mainWindow.get());
     m_mainWindow->startNewsStrip();
@@ -208,10 +224,6 @@ bool Application::start()
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(programPalette());
 
-    if (!createMediaPlayer()) {
-        m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
-        return false;
-    }
     RegisterHotkeys();
 
     const std::string stored = readStoredLine();
@@ -259,7 +271,7 @@ QString Application::describeState() const
     QStringList pages;
     for (PageId id :
         { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading, PageId::Download,
-            PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites }) {
+            PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites, PageId::Recent }) {
         if (QWidget* page = m_host.page(id); page && page->isVisibleTo(m_mainWindow.get()))
             pages << page->objectName();
     }
@@ -279,17 +291,18 @@ QString Application::describeState() const
     }
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
     return QStringLiteral(
-        "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10")
+        "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10 speed=%11")
         .arg(int(m_mainWindow->isVisible()))
         .arg(int(tray && tray->isVisible()))
         .arg(int(m_mainWindow->functionMenu()->isVisible()))
         .arg(pages.join(QLatin1Char(',')))
         .arg(list)
-        .arg(m_player.PlayState())
-        .arg(int(m_player.mute()))
+        .arg(m_player ? m_player->PlayState() : 0)
+        .arg(int(m_player && m_player->mute()))
         .arg(episode)
         .arg(episodes)
-        .arg(int(polling));
+        .arg(int(polling))
+        .arg(m_player ? m_player->speed() : 1.0);
 }
 
 void Application::QuitProgram()
@@ -308,8 +321,12 @@ void Application::ReleaseGlobals()
         return;
     m_released = true;
     m_mpris.reset();
-    m_player.release();
+    // Pages hold the context and may still be asked to draw; the player goes first
+    // all the same, as nothing plays after this.
+    m_player.reset();
     m_facility.stop();
-    if (m_instanceLock)
+    if (m_instanceLock) {
+        (void)m_history.save();
         m_instanceLock->release();
+    }
 }

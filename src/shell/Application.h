@@ -6,17 +6,20 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
-#include "shell/MediaPlayerHolder.h"
+#include "history/ListeningHistory.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
 
 #include <memory>
+#include <optional>
 
 class CataloguePage;
 class QDialog;
 class GlobalHotkeys;
 class InstanceLock;
 class MainWindow;
+class MediaPlayer;
+class MpvMediaPlayer;
 class MprisBridge;
 class MprisService;
 class StateProbe;
@@ -48,8 +51,10 @@ public:
     [[nodiscard]] SharedState& state() { return m_state; }
     [[nodiscard]] PageHost& pageHost() { return m_host; }
     [[nodiscard]] MainWindow* mainWindow() const { return m_mainWindow.get(); }
-    [[nodiscard]] MediaPlayerHolder& player() { return m_player; }
+    // The media player; null until start() has made it.
+    [[nodiscard]] MediaPlayer* player() const;
     [[nodiscard]] FetchTask& fetchTask() { return m_fetchTask; }
+    [[nodiscard]] ListeningHistory& history() { return m_history; }
     [[nodiscard]] CataloguePage* cataloguePage();
 
 private:
@@ -70,10 +75,12 @@ private:
     QtDesktop m_qtDesktop;
     Desktop& m_desktop;
     FetchFacility m_facility;
-    MediaPlayerHolder m_player;
+    // Made by start(); the pages get it through the context, which exists from then on.
+    std::unique_ptr<MpvMediaPlayer> m_player;
     PageHost m_host;
     FetchTask m_fetchTask;
-    AppContext m_context;
+    ListeningHistory m_history;
+    std::optional<AppContext> m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<InstanceLock> m_instanceLock;
     std::unique_ptr<GlobalHotkeys> m_hotkeys;

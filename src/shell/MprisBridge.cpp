@@ -2,6 +2,7 @@
 
 #include "core/Gbk.h"
 #include "core/SharedState.h"
+#include "player/BookSequencer.h"
 #include "player/MediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "radio/RadioPage.h"
@@ -26,12 +27,14 @@ MprisBridge::MprisBridge(SharedState& state, MediaPlayer& player, Actions action
     , m_actions(std::move(actions))
     , m_covers(std::move(covers))
 {
+    connect(&m_player, &MediaPlayer::stateChanged, this, &MprisSource::changed);
+    connect(&m_player, &MediaPlayer::durationChanged, this, &MprisSource::changed);
 }
 
 void MprisBridge::watchPlayerPage(PlayerPage* page)
 {
     m_playerPage = page;
-    connect(page, &PlayerPage::episodeStarted, this, &MprisBridge::handleEpisodeStarted);
+    connect(&page->sequencer(), &BookSequencer::episodeResolved, this, &MprisBridge::handleEpisodeStarted);
     connect(page, &PlayerPage::coverChanged, this, &MprisBridge::handleCoverChanged);
 }
 
@@ -41,8 +44,6 @@ void MprisBridge::watchRadioPage(RadioPage* page)
     connect(page, &RadioPage::stationStarted, this, &MprisBridge::handleStationStarted);
 }
 
-void MprisBridge::playerChanged() { emit changed(); }
-
 void MprisBridge::setStreamTitle(const QString& title)
 {
     if (title == m_streamTitle)
@@ -51,10 +52,10 @@ void MprisBridge::setStreamTitle(const QString& title)
     emit changed();
 }
 
-void MprisBridge::handleEpisodeStarted()
+void MprisBridge::handleEpisodeStarted(int row)
 {
     m_kind = NowPlaying::Kind::Episode;
-    m_episode = m_state.EpisodeIndex;
+    m_episode = row;
     m_episodeTitle = m_playerPage ? fromGbk(m_playerPage->episodeName(m_episode)) : QString();
     m_book = fromGbk(m_state.CurrentBook.title);
     m_bookKey = fromGbk(m_state.CurrentBook.bookPageAddress);
@@ -91,7 +92,7 @@ NowPlaying MprisBridge::nowPlaying() const
         item.title = m_episodeTitle;
         item.album = m_book;
         item.artUrl = m_coverUrl;
-        item.lengthUs = static_cast<qint64>(std::floor(m_player.durationInfo().toDouble() * MicrosecondsPerSecond));
+        item.lengthUs = static_cast<qint64>(std::floor(m_player.duration() * MicrosecondsPerSecond));
         break;
     case NowPlaying::Kind::Station:
         item.key = QStringLiteral("station:") + m_station;
@@ -106,15 +107,18 @@ PlayingState MprisBridge::playingState() const
 {
     if (m_kind == NowPlaying::Kind::Nothing)
         return PlayingState::Stopped;
-    switch (m_player.PlayState()) {
-    case 1: // stopped
-    case 10: // failed
+    switch (m_player.playbackState()) {
+    case PlaybackState::Stopped:
+    case PlaybackState::Ended:
+    case PlaybackState::Failed:
         return PlayingState::Stopped;
-    case 2:
+    case PlaybackState::Paused:
         return PlayingState::Paused;
-    default: // playing, and opening, buffering or seeking on the way to it
-        return PlayingState::Playing;
+    case PlaybackState::Loading: // opening, buffering or seeking on the way to playing
+    case PlaybackState::Playing:
+        break;
     }
+    return PlayingState::Playing;
 }
 
 qint64 MprisBridge::positionUs() const
@@ -124,7 +128,13 @@ qint64 MprisBridge::positionUs() const
 
 double MprisBridge::volume() const { return m_volume; }
 
-double MprisBridge::rate() const { return 1.0; }
+double MprisBridge::rate() const
+{
+    // A paused book keeps the speed it will play on at; a station plays at the player's.
+    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
+        return m_playerPage->sequencer().speed();
+    return m_player.speed();
+}
 
 double MprisBridge::minimumRate() const { return SlowestRate; }
 
@@ -138,7 +148,7 @@ ControlAbilities MprisBridge::abilities() const
     can.canPlay = true;
     can.canPause = true;
     if (m_kind == NowPlaying::Kind::Episode) {
-        can.canSeek = m_player.durationInfo().toDouble() > 0;
+        can.canSeek = m_player.duration() > 0;
         can.canGoNext = m_episode + 1 < episodeCount();
         can.canGoPrevious = m_episode > 0;
     }
@@ -147,21 +157,22 @@ ControlAbilities MprisBridge::abilities() const
 
 void MprisBridge::play()
 {
-    m_player.play();
-    emit changed();
+    // A book goes on through its sequencer, as from the page's play button.
+    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
+        m_playerPage->sequencer().playOrPause(true);
+    else
+        m_player.play();
 }
 
 void MprisBridge::pause()
 {
-    m_player.pause();
-    emit changed();
+    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
+        m_playerPage->sequencer().playOrPause(false);
+    else
+        m_player.pause();
 }
 
-void MprisBridge::stop()
-{
-    m_player.stop();
-    emit changed();
-}
+void MprisBridge::stop() { m_player.stop(); }
 
 void MprisBridge::next()
 {
@@ -189,7 +200,14 @@ void MprisBridge::setVolume(double volume)
     emit changed();
 }
 
-void MprisBridge::setRate(double) { }
+void MprisBridge::setRate(double rate)
+{
+    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
+        m_playerPage->sequencer().setSpeed(rate);
+    else
+        m_player.setSpeed(rate);
+    emit changed();
+}
 
 void MprisBridge::raise()
 {

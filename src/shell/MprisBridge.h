@@ -29,8 +29,6 @@ public:
     // The pages are created on first use; each is watched from then on.
     void watchPlayerPage(PlayerPage* page);
     void watchRadioPage(RadioPage* page);
-    // Something about the player may have changed.
-    void playerChanged();
     // The title a station sends with its stream; empty when it sends none.
     void setStreamTitle(const QString& title);
 
@@ -55,7 +53,7 @@ public:
     void quit() override;
 
 private:
-    void handleEpisodeStarted();
+    void handleEpisodeStarted(int row);
     void handleStationStarted(const QString& name);
     void handleCoverChanged(const QByteArray& bytes);
     [[nodiscard]] int episodeCount() const;
@@ -78,6 +76,5 @@ private:
     QString m_coverUrl;
     // The cover shown on the player page, kept only while its book plays.
     QString m_pageCoverUrl;
-    quint64 m_started = 0;
     double m_volume = 1.0;
 };

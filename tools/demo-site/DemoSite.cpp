@@ -179,6 +179,8 @@ public:
     Options options;
     int port = 0;
     std::atomic<bool> stopping { false };
+    // Live streams whose connection is still open.
+    std::atomic<int> liveStreams { 0 };
     std::mutex waitMutex;
     std::condition_variable waitCondition;
 
@@ -470,6 +472,7 @@ Reply DemoSite::Impl::route(const httplib::Request& req)
     static const std::regex bigListRe(R"(/big/list_(\d+)\.htm)");
     static const std::regex bigBytesRe(R"(/big/bytes_(\d+))");
     static const std::regex radioRe(R"(/radio/live/(\d+))");
+    static const std::regex radioListRe(R"(/radio/list\.(m3u|pls))");
     static const std::regex packageListRe(R"(/dl/fenlei/(\d+)_(-?\d+)\.html)");
     static const std::regex packagePageRe(R"(/dl/(?:down/d_|yousheng/down)(\d+)\.html)");
     static const std::regex fileRe(R"(/dl/files/(.+)-(\d+)\.zip)");
@@ -562,6 +565,21 @@ Reply DemoSite::Impl::route(const httplib::Request& req)
         r.generator = [station](uint64_t offset, char* out, size_t n) { radioBytes(station, offset, out, n); };
         return r;
     }
+    if (std::regex_match(path, m, radioListRe)) {
+        // Two live streams, as a station that hands out a playlist.
+        const std::string first = bases().first + "/radio/live/1";
+        const std::string second = bases().first + "/radio/live/2";
+        Reply r;
+        if (m[1] == "m3u") {
+            r.contentType = "audio/x-mpegurl";
+            r.body = "#EXTM3U\n#EXTINF:-1,first\n" + first + "\n#EXTINF:-1,second\n" + second + "\n";
+        } else {
+            r.contentType = "audio/x-scpls";
+            r.body = "[playlist]\nNumberOfEntries=2\nFile1=" + first + "\nTitle1=first\nFile2=" + second
+                + "\nTitle2=second\nVersion=2\n";
+        }
+        return r;
+    }
     if (std::regex_match(path, m, packageListRe)) {
         int category = toInt(m[1]);
         if (!isPackageCategory(category))
@@ -651,6 +669,8 @@ void DemoSite::Impl::emit(const Reply& reply, const httplib::Request& req, httpl
         uint64_t rate = reply.pacedBytesPerSecond;
         int64_t drop = fault.dropAfterBytes;
         auto started = Clock::now();
+        ++liveStreams;
+        auto released = [this](bool) { --liveStreams; };
         auto provider = [this, generator, rate, drop, started](size_t offset, httplib::DataSink& sink) {
             if (drop >= 0 && static_cast<int64_t>(offset) >= drop)
                 return false;
@@ -666,9 +686,9 @@ void DemoSite::Impl::emit(const Reply& reply, const httplib::Request& req, httpl
             return sink.write(chunk.data(), n);
         };
         if (fault.length == Fault::Length::CloseDelimited)
-            res.set_content_provider(reply.contentType, provider);
+            res.set_content_provider(reply.contentType, provider, released);
         else
-            res.set_chunked_content_provider(reply.contentType, provider);
+            res.set_chunked_content_provider(reply.contentType, provider, released);
         return;
     }
 
@@ -820,6 +840,7 @@ void DemoSite::stop()
 }
 
 int DemoSite::port() const { return m_impl->port; }
+int DemoSite::liveStreamsOpen() const { return m_impl->liveStreams; }
 std::string DemoSite::base() const { return m_impl->bases().first; }
 std::string DemoSite::secondLineBase() const { return m_impl->bases().second; }
 std::string DemoSite::catalogueDomain() const { return "0.1:" + std::to_string(m_impl->port); }

@@ -162,6 +162,7 @@ at=$(mark)
 set_prop Rate 1.5
 check "Rate reads 1.5" wait_for 10 prop_is Rate "<1.5>"
 check "the new rate was told" wait_for 10 told_since "$at" "$(changed Rate 'double 1\.5')"
+check "the player plays at that speed" wait_state "speed=1.5"
 at=$(mark)
 set_prop Volume 0.5
 check "Volume reads 0.5" wait_for 10 prop_is Volume "<0.5>"
