@@ -194,6 +194,17 @@ at=$(mark)
 player Previous
 check "Previous requests episode 1's media again" wait_for 30 sh -c "curl -s '$base/__log' | grep -c 'GET /media/$book_id/1.mp3' | grep -qv '^1$'"
 check "the title is episode 1 again" wait_for 20 metadata_has "'xesam:title': <'第1集"
+check "it plays" wait_for 20 prop_is PlaybackStatus "<'Playing'>"
+media_requests() { standin_log | grep -c 'GET /media/'; }
+before=$(media_requests)
+at=$(mark)
+player Stop
+check "Stop stops" wait_for 10 prop_is PlaybackStatus "<'Stopped'>"
+check "the stop was told" wait_for 10 told_since "$at" "$(changed PlaybackStatus 'string "Stopped"')"
+sleep 1
+check "a stopped book does not go on to the next episode" test "$(media_requests)" -eq "$before"
+player Play
+check "Play plays again" wait_for 20 prop_is PlaybackStatus "<'Playing'>"
 
 # ---- 7. A station -------------------------------------------------------------------------------------
 click_in "$main" $((307 + 16)) $((441 + 16)) # 应用中心
@@ -214,7 +225,6 @@ check "nor to a previous" prop_is CanGoPrevious "<false>"
 check "the station was told" wait_for 10 told_since "$at" "xesam:title\" variant +string \"第二测试台\""
 check "and that it cannot seek" wait_for 10 told_since "$at" "$(changed CanSeek 'boolean false')"
 shoot station
-media_requests() { standin_log | grep -c 'GET /media/'; }
 before=$(media_requests)
 player Next
 player Previous
