@@ -63,7 +63,8 @@ mkdir -p "$folder/stations" "$home"
 cp "$program" "$folder/songtao"
 write_sites_ini "$folder"
 store_line "$folder" t5
-printf '测试电台|%s/radio/live/1\r\n第二测试台|%s/radio/live/2\r\n' "$base" "$base" >"$folder/stations/feature-music.txt"
+printf '测试电台|%s/radio/live/1\r\n第二测试台|%s/radio/live/2\r\n故事台|%s/radio/icy/1?every=3\r\n' \
+  "$base" "$base" "$base" >"$folder/stations/feature-music.txt"
 
 statefile="$folder/state.txt"
 wait_state() { wait_for "${2:-20}" state_has "$1"; }
@@ -234,6 +235,19 @@ player PlayPause
 check "PlayPause pauses the station" wait_for 10 prop_is PlaybackStatus "<'Paused'>"
 player PlayPause
 check "and resumes it" wait_for 10 prop_is PlaybackStatus "<'Playing'>"
+
+# A station that sends stream titles: the title is what it says is on, the album the
+# station. Only a stand-in that serves such a stream can show it.
+if curl -s -m 3 -H 'Icy-MetaData: 1' -D - -o /dev/null "$base/radio/icy/1" | grep -qi '^icy-metaint'; then
+  at=$(mark)
+  double_click_page $((274 + 80)) $((129 + 40 + 10)) # the third station
+  check "the titled station's stream is requested" wait_for 20 logged "GET /radio/icy/1"
+  check "the title is the stream's title" wait_for 20 metadata_has "'xesam:title': <'午夜故事会 第"
+  check "the album is the station" metadata_has "'xesam:album': <'故事台'>"
+  check "the stream title was told" wait_for 10 told_since "$at" "xesam:title\" variant +string \"午夜故事会 第"
+else
+  echo "skipped: this stand-in serves no stream with titles"
+fi
 
 # ---- 8. Raise and Quit ----------------------------------------------------------------------------
 click_in "$main" $((348 + 16)) $((441 + 16)) # hide the main window
