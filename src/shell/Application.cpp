@@ -153,8 +153,9 @@ bool Application::createMediaPlayer()
         return false;
     m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history });
     // What the desktop's media controls see follows the player from its first item on.
-    m_mprisBridge = std::make_unique<MprisBridge>(
-        m_state, *m_player, MprisBridge::Actions { [this] { raiseMainWindow(); }, [this] { QuitProgram(); } });
+    m_mprisBridge = std::make_unique<MprisBridge>(m_state, *m_player,
+        MprisBridge::Actions {
+            [this] { raiseMainWindow(); }, [this] { QuitProgram(); }, [this] { return m_player->volume(); } });
     return true;
 }
 

@@ -126,7 +126,7 @@ qint64 MprisBridge::positionUs() const
     return static_cast<qint64>(std::floor(m_player.currentPosition() * MicrosecondsPerSecond));
 }
 
-double MprisBridge::volume() const { return m_volume; }
+double MprisBridge::volume() const { return m_actions.playerVolume ? m_actions.playerVolume() / 100.0 : 1.0; }
 
 double MprisBridge::rate() const
 {
@@ -195,7 +195,6 @@ void MprisBridge::seekTo(qint64 positionUs)
 
 void MprisBridge::setVolume(double volume)
 {
-    m_volume = volume;
     m_player.setVolume(static_cast<int>(std::lround(volume * 100)));
     emit changed();
 }

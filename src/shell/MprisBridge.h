@@ -22,6 +22,8 @@ public:
     struct Actions {
         std::function<void()> raiseMainWindow;
         std::function<void()> quitProgram;
+        // The volume the player plays at, 0 .. 100.
+        std::function<int()> playerVolume;
     };
 
     MprisBridge(SharedState& state, MediaPlayer& player, Actions actions, CoverCache covers = CoverCache());
@@ -76,5 +78,4 @@ private:
     QString m_coverUrl;
     // The cover shown on the player page, kept only while its book plays.
     QString m_pageCoverUrl;
-    double m_volume = 1.0;
 };
