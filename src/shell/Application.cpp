@@ -303,7 +303,8 @@ QString Application::describeState() const
         .arg(episode)
         .arg(episodes)
         .arg(int(polling))
-        .arg(m_player ? m_player->speed() : 1.0);
+        // The speed libmpv itself plays at, not the one it was told.
+        .arg(m_player ? QString::fromStdString(m_player->propertyText("speed")).toDouble() : 1.0);
 }
 
 void Application::QuitProgram()
