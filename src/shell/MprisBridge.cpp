@@ -35,6 +35,8 @@ void MprisBridge::watchPlayerPage(PlayerPage* page)
 {
     m_playerPage = page;
     connect(&page->sequencer(), &BookSequencer::episodeResolved, this, &MprisBridge::handleEpisodeStarted);
+    connect(page, &PlayerPage::volumeChosen, this, &MprisSource::changed);
+    connect(page, &PlayerPage::positionChosen, this, [this](int seconds) { emit seeked(seconds * qint64(1000000)); });
     connect(page, &PlayerPage::coverChanged, this, &MprisBridge::handleCoverChanged);
 }
 
@@ -195,7 +197,12 @@ void MprisBridge::seekTo(qint64 positionUs)
 
 void MprisBridge::setVolume(double volume)
 {
-    m_player.setVolume(static_cast<int>(std::lround(volume * 100)));
+    const int percent = static_cast<int>(std::lround(volume * 100));
+    // The page's slider shows the volume and hands it on to the player.
+    if (m_playerPage)
+        m_playerPage->showVolume(percent);
+    else
+        m_player.setVolume(percent);
     emit changed();
 }
 

@@ -5,8 +5,10 @@
 #include "gui/player/FakeMediaPlayer.h"
 #include "gui/radio/RadioTestContext.h"
 #include "mpris/CoverCache.h"
+#include "player/PlayerPage.h"
 
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,33 @@ TEST_F(MprisBridgeTest, VolumeAndRateAreWhatThePlayerPlaysAt)
     EXPECT_DOUBLE_EQ(bridge.rate(), 1.25);
     EXPECT_DOUBLE_EQ(bridge.minimumRate(), 0.75);
     EXPECT_DOUBLE_EQ(bridge.maximumRate(), 2.5);
+}
+
+TEST_F(MprisBridgeTest, VolumeFromTheDesktopMovesThePlayerPagesSlider)
+{
+    PlayerPage playerPage(context.ctx);
+    bridge.watchPlayerPage(&playerPage);
+    auto* slider = playerPage.findChild<QSlider*>(QStringLiteral("滑块条2"));
+    ASSERT_NE(slider, nullptr);
+    player.calls.clear();
+    // The slider's own value still reaches the player, which plays at full volume until then.
+    bridge.setVolume(0.8);
+    bridge.setVolume(0.35);
+    EXPECT_EQ(slider->value(), 35);
+    EXPECT_EQ(player.calls, (std::vector<std::string> { "volume 80", "volume 35" }));
+}
+
+TEST_F(MprisBridgeTest, ListenersMovesOnThePlayerPageAreTold)
+{
+    PlayerPage playerPage(context.ctx);
+    bridge.watchPlayerPage(&playerPage);
+    QSignalSpy told(&bridge, &MprisSource::changed);
+    QSignalSpy seeks(&bridge, &MprisSource::seeked);
+    playerPage.findChild<QSlider*>(QStringLiteral("滑块条2"))->setValue(60);
+    EXPECT_EQ(told.count(), 1);
+    playerPage.findChild<QSlider*>(QStringLiteral("滑块条1"))->setValue(42);
+    ASSERT_EQ(seeks.count(), 1);
+    EXPECT_EQ(seeks.first().first().toLongLong(), 42'000'000);
 }
 
 TEST_F(MprisBridgeTest, RaiseAndQuitGoToTheProgram)
