@@ -59,6 +59,8 @@ public:
     // The play/pause button: play resumes (or starts the last item again) and makes the
     // book follow on; pause holds it.
     void playOrPause(bool play);
+    // Back (negative) or forward within the episode playing, in media seconds.
+    void skipBy(int seconds);
     // An answer of the loader: the episode's page, or another page the loader read.
     void episodePageArrived(int ticket, const std::string& page);
 
@@ -74,6 +76,8 @@ public:
     [[nodiscard]] bool following() const { return m_following; }
     // The row whose media the player was last given, or -1.
     [[nodiscard]] int playingEpisode() const { return m_playingRow; }
+    // How far the episode playing had got when last heard, media seconds.
+    [[nodiscard]] double lastPosition() const { return m_lastPosition; }
     // The failure of the last resolution while it stands, else the player's status.
     [[nodiscard]] QString statusText() const;
 
@@ -83,12 +87,14 @@ signals:
     // The page of this row has arrived and is being played (or has failed).
     void episodeResolved(int row);
     void followingChanged(bool following);
+    // The book's speed was set (by the page or from the desktop).
+    void speedChanged(double speed);
     // statusText() changed without the player's state changing.
     void statusTextChanged();
 
 private:
     void requestEpisode(int row, std::optional<double> startSeconds);
-    void resolve(const std::string& page);
+    void resolve(int row, const std::string& page);
     void fail(const QString& text);
     void setFollowing(bool following);
     void handleEndedByItself();
@@ -105,6 +111,7 @@ private:
     int m_requestedRow = -1;
     std::optional<double> m_requestedStart;
     int m_playingRow = -1;
+    double m_lastPosition = 0;
     bool m_following = false;
     QString m_failure;
     double m_speed = 1.0;

@@ -9,8 +9,8 @@
 #include "core/ProgramPaths.h"
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouritesPage.h"
-#include "history/RecentPage.h"
 #include "fetch/LoadingPage.h"
+#include "history/RecentPage.h"
 #include "mpris/MprisService.h"
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
@@ -323,6 +323,9 @@ void Application::ReleaseGlobals()
         return;
     m_released = true;
     m_mpris.reset();
+    // The book playing keeps its place; the history is saved with the rest below.
+    if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player)))
+        player->rememberListening();
     // Pages hold the context and may still be asked to draw; the player goes first
     // all the same, as nothing plays after this.
     m_player.reset();

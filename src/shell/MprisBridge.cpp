@@ -35,6 +35,7 @@ void MprisBridge::watchPlayerPage(PlayerPage* page)
 {
     m_playerPage = page;
     connect(&page->sequencer(), &BookSequencer::episodeResolved, this, &MprisBridge::handleEpisodeStarted);
+    connect(&page->sequencer(), &BookSequencer::speedChanged, this, &MprisSource::changed);
     connect(page, &PlayerPage::volumeChosen, this, &MprisSource::changed);
     connect(page, &PlayerPage::positionChosen, this, [this](int seconds) { emit seeked(seconds * qint64(1000000)); });
     connect(page, &PlayerPage::coverChanged, this, &MprisBridge::handleCoverChanged);
@@ -208,8 +209,9 @@ void MprisBridge::setVolume(double volume)
 
 void MprisBridge::setRate(double rate)
 {
+    // The page shows a book's speed and keeps it with the book.
     if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
-        m_playerPage->sequencer().setSpeed(rate);
+        m_playerPage->chooseSpeed(rate);
     else
         m_player.setSpeed(rate);
     emit changed();

@@ -59,8 +59,8 @@ start_tray_host() {
   pids+=($!)
 }
 
-start_standin() { # the stand-in executable [its options]; sets base and port
-  "$1" --port 0 "${@:2}" >"$work/standin.out" 2>&1 &
+start_standin() { # the stand-in executable; sets base and port
+  "$1" --port 0 >"$work/standin.out" 2>&1 &
   pids+=($!)
   wait_for 10 grep -q http "$work/standin.out" || { echo "stand-in did not start"; exit 1; }
   base=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.out" | head -1)

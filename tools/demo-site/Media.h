@@ -13,10 +13,14 @@ namespace demosite {
 constexpr int sampleRate = 22050;
 
 // An episode clip: a WAV file (PCM 16-bit mono, 22050 Hz) of about two seconds, a short phrase of
-// bell-like notes chosen by voice. A longer clip repeats the phrase.
-constexpr int clipSeconds = 2;
-[[nodiscard]] uint64_t clipSize(int seconds = clipSeconds);
-void clipBytes(uint32_t voice, uint64_t offset, char* out, size_t count, int seconds = clipSeconds);
+// bell-like notes chosen by voice.
+[[nodiscard]] uint64_t clipSize();
+void clipBytes(uint32_t voice, uint64_t offset, char* out, size_t count);
+
+// A long episode clip, two minutes of such phrases one after another (the episodes of one
+// book, so that a test can stop in the middle of an episode and continue there).
+[[nodiscard]] uint64_t longClipSize();
+void longClipBytes(uint32_t voice, uint64_t offset, char* out, size_t count);
 
 // The endless radio signal: a WAV header announcing the largest length a WAV can state, then PCM
 // for ever; bytes from offset 0 on.

@@ -2,7 +2,6 @@
 // first line printed names the base address either way.
 #include "DemoSite.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +10,7 @@
 
 namespace {
 
-void usage()
-{
-    std::fprintf(stderr, "usage: demo-site [--port N] [--hang-limit MS] [--no-second-line] [--clip-seconds S]\n");
-}
+void usage() { std::fprintf(stderr, "usage: demo-site [--port N] [--hang-limit MS] [--no-second-line]\n"); }
 
 } // namespace
 
@@ -28,8 +24,6 @@ int main(int argc, char** argv)
             options.port = std::atoi(argv[++i]);
         } else if (arg == "--hang-limit" && i + 1 < argc) {
             options.hangLimitMs = std::atoi(argv[++i]);
-        } else if (arg == "--clip-seconds" && i + 1 < argc) {
-            options.clipSeconds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--no-second-line") {
             options.secondLine = false;
         } else {

@@ -18,8 +18,7 @@ shoot() { import -window root "$output/mpris-$1.png" 2>/dev/null; }
 
 start_display
 start_tray_host
-# Episodes long enough to pause, seek and change speed inside one.
-start_standin "$standin" --clip-seconds 60
+start_standin "$standin"
 standin_log() { curl -s "$base/__log"; }
 
 # ---- The session bus, and what it carries -----------------------------------------------
@@ -93,11 +92,14 @@ start_program() { # folder [environment...]: sets pid and main
   wait_state "pages=AppCentrePage " 30
 }
 
-# From the app centre: the novel list filled at start, its first book, its first episode.
-play_first_book() {
+# From the app centre: the novel list filled at start, a book (the first, or another
+# row), its first episode. The third book of that list has episodes of two minutes, long
+# enough to pause, seek and change speed inside one.
+long_book=2
+play_book() { # [row]
   click_page $((177 + 46)) $((55 + 46)) # 有声小说
   wait_state "pages=CataloguePage list=novels" || return 1
-  double_click_page $((164 + 60)) "$(book_row 0)"
+  double_click_page $((164 + 60)) "$(book_row "${1:-0}")"
   wait_state "pages=PlayerPage .*episodes=3" 30 || return 1
   double_click_page $((324 + 60)) "$(episode_row 0)"
 }
@@ -121,7 +123,7 @@ check "the rate's bounds are the book player's speeds" \
 
 # ---- 2. A book's first episode ----------------------------------------------------------------
 at=$(mark)
-require "a book's first episode is started" play_first_book
+require "a book's first episode is started" play_book "$long_book"
 book_path=$(standin_log | grep -o 'GET /yousheng/[0-9]*/play_[0-9]*_0\.htm' | head -1 | cut -d' ' -f2)
 book_id=$(echo "$book_path" | grep -o '[0-9]*' | head -1)
 book_title=$(curl -s "$base$book_path" | iconv -f gbk -t utf-8 | grep -o '介绍:<P>[^：]*' | head -1 | sed 's/介绍:<P>//')
@@ -130,7 +132,7 @@ check "PlaybackStatus reads Playing" wait_for 20 prop_is PlaybackStatus "<'Playi
 shoot book
 check "the title is the episode" metadata_has "'xesam:title': <'第1集"
 check "the album is the book, $book_title" metadata_has "'xesam:album': <'$book_title'>"
-check "the length is the episode's minute" wait_for 20 metadata_has "'mpris:length': <int64 60000000>"
+check "the length is the episode's two minutes" wait_for 20 metadata_has "'mpris:length': <int64 120000000>"
 check "the track id is an object path" test -n "$(track_id)"
 art=$(prop Metadata | grep -o "'mpris:artUrl': <'file://[^']*" | sed "s|.*'file://||")
 check "the cover is a file in the program's cache folder" \
@@ -270,7 +272,7 @@ mkdir -p "$nobus"
 cp "$folder/songtao" "$folder/sites.ini" "$folder/data.ini" "$nobus/"
 require "without a bus the program starts" \
   start_program "$nobus" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-such-bus"
-check "and plays a book" play_first_book
+check "and plays a book" play_book
 check "whose media is requested" wait_for 30 sh -c "curl -s '$base/__log' | grep -q 'GET /media/[0-9]*/1.mp3'"
 check "and played" wait_state "playstate=3 " 30
 shoot no-bus

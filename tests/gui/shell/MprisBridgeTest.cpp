@@ -152,6 +152,8 @@ TEST_F(MprisBridgeTest, ListenersMovesOnThePlayerPageAreTold)
     QSignalSpy seeks(&bridge, &MprisSource::seeked);
     playerPage.findChild<QSlider*>(QStringLiteral("滑块条2"))->setValue(60);
     EXPECT_EQ(told.count(), 1);
+    playerPage.chooseSpeed(1.5);
+    EXPECT_EQ(told.count(), 2);
     playerPage.findChild<QSlider*>(QStringLiteral("滑块条1"))->setValue(42);
     ASSERT_EQ(seeks.count(), 1);
     EXPECT_EQ(seeks.first().first().toLongLong(), 42'000'000);

@@ -507,26 +507,4 @@ TEST_F(DemoSiteTest, CoverIsAGif)
     EXPECT_EQ(res->body.back(), ';');
 }
 
-TEST(DemoSiteClipLength, LongerClipsRepeatTheirPhraseAndAnnounceTheirLength)
-{
-    DemoSite::Options options;
-    options.clipSeconds = 30;
-    DemoSite site(options);
-    ASSERT_TRUE(site.start());
-    httplib::Client c("127.0.0.1", site.port());
-    c.set_read_timeout(10, 0);
-    auto res = c.Get(DemoSite::mediaPath(135002, 1));
-    ASSERT_TRUE(res);
-    const uint64_t dataBytes = 22050ull * 2 * 30;
-    ASSERT_EQ(res->body.size(), 44 + dataBytes);
-    // The WAV header's data length, little-endian, at byte 40.
-    uint64_t announced = 0;
-    for (int i = 3; i >= 0; --i)
-        announced = announced * 256 + static_cast<unsigned char>(res->body[40 + i]);
-    EXPECT_EQ(announced, dataBytes);
-    // The phrase of the first two seconds comes again in the next two.
-    const size_t phrase = 22050 * 2 * 2;
-    EXPECT_EQ(res->body.substr(44, phrase), res->body.substr(44 + phrase, phrase));
-}
-
 } // namespace
