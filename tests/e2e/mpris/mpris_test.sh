@@ -115,11 +115,8 @@ require "it owns $name" wait_for 10 owned
 check "its identity is 松涛有声" prop_is Identity "<'松涛有声'>" org.mpris.MediaPlayer2
 check "its desktop entry is songtao" prop_is DesktopEntry "<'songtao'>" org.mpris.MediaPlayer2
 check "nothing plays yet" prop_is PlaybackStatus "<'Stopped'>"
-check "the rate's bounds are the book player's speeds" \
-  sh -c "[ \"\$(gdbus call --session --dest $name --object-path /org/mpris/MediaPlayer2 \
-    --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player MinimumRate)\" = '(<0.75>,)' ] &&
-    [ \"\$(gdbus call --session --dest $name --object-path /org/mpris/MediaPlayer2 \
-    --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player MaximumRate)\" = '(<2.5>,)' ]"
+check "the slowest rate is the book player's slowest speed" prop_is MinimumRate "<0.75>"
+check "the fastest rate is its fastest" prop_is MaximumRate "<2.5>"
 
 # ---- 2. A book's first episode ----------------------------------------------------------------
 at=$(mark)
@@ -193,9 +190,11 @@ check "the title becomes episode 2" wait_for 20 metadata_has "'xesam:title': <'�
 check "the new episode was told" wait_for 10 told_since "$at" "xesam:title\" variant +string \"第2集"
 check "it plays" wait_for 20 prop_is PlaybackStatus "<'Playing'>"
 check "the page shows it" wait_state "pages=PlayerPage .*episode=1 episodes=3"
-at=$(mark)
+requests_for() { standin_log | grep -c "GET /media/$book_id/$1.mp3"; }
+more_requests_for() { [ "$(requests_for "$1")" -gt "$2" ]; }
+first_before=$(requests_for 1)
 player Previous
-check "Previous requests episode 1's media again" wait_for 30 sh -c "curl -s '$base/__log' | grep -c 'GET /media/$book_id/1.mp3' | grep -qv '^1$'"
+check "Previous requests episode 1's media again" wait_for 30 more_requests_for 1 "$first_before"
 check "the title is episode 1 again" wait_for 20 metadata_has "'xesam:title': <'第1集"
 check "it plays" wait_for 20 prop_is PlaybackStatus "<'Playing'>"
 media_requests() { standin_log | grep -c 'GET /media/'; }
