@@ -10,14 +10,15 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 constexpr double MicrosecondsPerSecond = 1e6;
 
 // The book player's speeds are the bounds of the rate.
-constexpr double SlowestRate = 0.75;
-constexpr double FastestRate = 2.5;
+constexpr double SlowestRate = MediaPlayer::Speeds[0];
+constexpr double FastestRate = MediaPlayer::Speeds[std::size(MediaPlayer::Speeds) - 1];
 
 }
 
