@@ -217,6 +217,7 @@ void BookSequencer::setSpeed(double speed)
     m_speed = nearestSpeed(speed);
     if (m_following)
         m_player.setSpeed(m_speed);
+    emit speedChanged(m_speed);
 }
 
 void BookSequencer::setSkips(int introSeconds, int outroSeconds)

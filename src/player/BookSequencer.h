@@ -87,6 +87,8 @@ signals:
     // The page of this row has arrived and is being played (or has failed).
     void episodeResolved(int row);
     void followingChanged(bool following);
+    // The book's speed was set (by the page or from the desktop).
+    void speedChanged(double speed);
     // statusText() changed without the player's state changing.
     void statusTextChanged();
 

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -262,11 +263,16 @@ void PlayerPage::buildControls()
 
     m_positionSlider = makeSlider(this, "滑块条1", QRect(49, 8, 624, 14), 1, 100, 1);
     connect(m_positionSlider, &QSlider::valueChanged, this, [this](int value) {
-        if (!m_writingPosition)
+        if (!m_writingPosition) {
             m_ctx.player.setCurrentPosition(value);
+            emit positionChosen(value);
+        }
     });
     m_volumeSlider = makeSlider(this, "滑块条2", QRect(588, 35, 88, 14), 0, 100, 80);
-    connect(m_volumeSlider, &QSlider::valueChanged, this, [this](int value) { m_ctx.player.setVolume(value); });
+    connect(m_volumeSlider, &QSlider::valueChanged, this, [this](int value) {
+        m_ctx.player.setVolume(value);
+        emit volumeChosen(value);
+    });
 
     m_playButton = makeButton(this, "图形按钮1", QRect(461, 28, 31, 23), Glyph::Play, Glyph::Pause, true);
     m_muteButton = makeButton(this, "图形按钮2", QRect(552, 28, 31, 23), Glyph::Speaker, Glyph::SpeakerMuted, true);
@@ -391,6 +397,16 @@ void PlayerPage::setCoverBytes(const std::string& bytes)
     } else {
         m_cover->setPixmap(QPixmap());
     }
+    emit coverChanged(QByteArray::fromStdString(bytes));
+}
+
+void PlayerPage::showVolume(int volume)
+{
+    // The player follows even when the slider already shows this volume: it plays at
+    // full volume until the slider is first moved.
+    const QSignalBlocker quiet(m_volumeSlider);
+    m_volumeSlider->setValue(volume);
+    m_ctx.player.setVolume(m_volumeSlider->value());
 }
 
 void PlayerPage::appendEpisode(int number, const std::string& nameGbk, const std::string& addressGbk)

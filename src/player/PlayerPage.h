@@ -38,6 +38,8 @@ public:
     // 图片框1: image bytes as the cover request returned them; nothing shown for bytes
     // that are no picture.
     void setCoverBytes(const std::string& bytes);
+    // 滑块条2 set from elsewhere (the desktop's media controls), and the player with it.
+    void showVolume(int volume);
 
     // A row of the play list from GBK bytes; the address is kept as the bytes given.
     void appendEpisode(int number, const std::string& nameGbk, const std::string& addressGbk);
@@ -69,6 +71,14 @@ public:
     void rememberListening();
     void chooseSpeed(double speed);
     void setSkips(int introSeconds, int outroSeconds);
+
+signals:
+    // The book's cover, as the bytes shown in 图片框1.
+    void coverChanged(const QByteArray& bytes);
+    // The listener moved 滑块条2, 0 .. 100.
+    void volumeChosen(int volume);
+    // The listener moved 滑块条1: the player seeks to these seconds.
+    void positionChosen(int seconds);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

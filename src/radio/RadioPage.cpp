@@ -413,6 +413,7 @@ void RadioPage::startStation()
     m_ctx.player.setURL(toGbk(current->text(3)));
     // The name goes over as the row shows it, hint and all.
     m_startedStation->setText(current->text(0));
+    emit stationStarted(row == m_hintRow ? m_hintName : current->text(0));
 }
 
 void RadioPage::moveStationHint(int row)

@@ -34,6 +34,10 @@ public:
     // they were added.
     void loadFavouriteStations();
 
+signals:
+    // A station has been handed to the player; its name as the list shows it, without the hint.
+    void stationStarted(const QString& name);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -11,6 +11,7 @@
 #include "favourites/FavouritesPage.h"
 #include "fetch/LoadingPage.h"
 #include "history/RecentPage.h"
+#include "mpris/MprisService.h"
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "player/PlayerResources.h"
@@ -24,12 +25,14 @@
 #include "shell/LineDialog.h"
 #include "shell/ListeningLineStore.h"
 #include "shell/MainWindow.h"
+#include "shell/MprisBridge.h"
 #include "shell/ProgramPalette.h"
 #include "shell/SettingsPage.h"
 #include "shell/SplashPage.h"
 #include "shell/StateProbe.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLabel>
 #include <QMenu>
 #include <QStyleFactory>
@@ -97,12 +100,15 @@ void Application::registerPages()
             },
             false, narrow });
     m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, wide });
-    m_host.registerPage(
-        PageId::Player, { [this](QWidget* parent) { return new PlayerPage(*m_context, parent); }, {}, false, narrow });
+    m_host.registerPage(PageId::Player,
+        { [this](QWidget* parent) { return new PlayerPage(*m_context, parent); },
+            [this](QWidget* page) { m_mprisBridge->watchPlayerPage(qobject_cast<PlayerPage*>(page)); }, false,
+            narrow });
     m_host.registerPage(PageId::Download,
         { [this](QWidget* parent) { return new DownloadPage(*m_context, parent); }, {}, true, narrow });
-    m_host.registerPage(
-        PageId::Radio, { [this](QWidget* parent) { return new RadioPage(*m_context, parent); }, {}, true, narrow });
+    m_host.registerPage(PageId::Radio,
+        { [this](QWidget* parent) { return new RadioPage(*m_context, parent); },
+            [this](QWidget* page) { m_mprisBridge->watchRadioPage(qobject_cast<RadioPage*>(page)); }, true, narrow });
     m_host.registerPage(PageId::Settings,
         { [this](QWidget* parent) {
              auto* settings = new SettingsPage(m_state, m_desktop, parent);
@@ -153,6 +159,10 @@ bool Application::createMediaPlayer()
     if (!m_player)
         return false;
     m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history });
+    // What the desktop's media controls see follows the player from its first item on.
+    m_mprisBridge = std::make_unique<MprisBridge>(m_state, *m_player,
+        MprisBridge::Actions {
+            [this] { raiseMainWindow(); }, [this] { QuitProgram(); }, [this] { return m_player->volume(); } });
     return true;
 }
 
@@ -239,9 +249,12 @@ bool Application::start()
     m_host.loadPage(PageId::Splash);
     m_mainWindow->show();
     m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
+    startMpris();
     m_instanceLock->listenForRaise([this] { raiseMainWindow(); });
     return true;
 }
+
+void Application::startMpris() { m_mpris = MprisService::start(*m_mprisBridge, QDBusConnection::sessionBus()); }
 
 void Application::raiseMainWindow()
 {
@@ -297,7 +310,7 @@ QString Application::describeState() const
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
     return QStringLiteral(
         "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10"
-        " minimised=%11 systray=%12 platform=%13")
+        " minimised=%11 systray=%12 platform=%13 mpvspeed=%14")
         .arg(int(m_mainWindow->isVisible()))
         .arg(int(tray && tray->isVisible()))
         .arg(int(m_mainWindow->functionMenu()->isVisible()))
@@ -311,6 +324,8 @@ QString Application::describeState() const
         .arg(int(m_mainWindow->isMinimized()))
         .arg(int(QSystemTrayIcon::isSystemTrayAvailable()))
         .arg(QGuiApplication::platformName())
+        // The speed libmpv itself plays at, not the one it was told.
+        .arg(m_player ? QString::fromStdString(m_player->propertyText("speed")).toDouble() : 1.0)
         + QStringLiteral(" speed=%1 position=%2 resume=%3").arg(speed).arg(position).arg(resume)
         + catalogueLayout();
 }
@@ -336,6 +351,7 @@ void Application::ReleaseGlobals()
     if (m_released)
         return;
     m_released = true;
+    m_mpris.reset();
     // The book playing keeps its place; the history is saved with the rest below.
     if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player)))
         player->rememberListening();

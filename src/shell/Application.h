@@ -21,6 +21,8 @@ class InstanceLock;
 class MainWindow;
 class MediaPlayer;
 class MpvMediaPlayer;
+class MprisBridge;
+class MprisService;
 class StateProbe;
 
 class Application {
@@ -62,6 +64,8 @@ private:
     bool takeInstanceLock();
     bool createMediaPlayer();
     void RegisterHotkeys();
+    // The desktop's media controls; without a session bus the program goes on without them.
+    void startMpris();
     // One line of what the user would see, for the end-to-end tests' state probe.
     [[nodiscard]] QString describeState() const;
     // Where the catalogue's category buttons and tab headers stand, for the state probe.
@@ -85,6 +89,8 @@ private:
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
     std::vector<int> m_refusedHotkeys;
     std::unique_ptr<StateProbe> m_probe;
+    std::unique_ptr<MprisBridge> m_mprisBridge;
+    std::unique_ptr<MprisService> m_mpris;
     bool m_released = false;
     int m_endStatus = 0;
 };
