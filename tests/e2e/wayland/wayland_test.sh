@@ -55,7 +55,7 @@ toplevels() { grep -c 'xdg_surface@[0-9]*\.get_toplevel(' "$folder/wayland.log";
 check "the program draws on a Wayland surface" wait_for 30 sent 'wl_surface@[0-9]*\.attach(wl_buffer@'
 check "the main window is a Wayland top-level window" \
   sent "xdg_toplevel@[0-9]*\.set_title(\"松涛有声2.5免费版\")"
-check "on Qt's Wayland platform" wait_for 10 state_has "platform=wayland$"
+check "on Qt's Wayland platform" wait_for 10 state_has "platform=wayland\( \|$\)"
 check "the main window is shown" wait_state "main=1 "
 check "the first novel list came from the stand-in" wait_for 10 logged "GET /yousheng/lei_135_1.htm"
 check "the news strip came from the stand-in" logged "GET /maker/new.htm"
