@@ -126,10 +126,6 @@ private:
     QToolButton* m_forwardButton = nullptr;
     QLabel* m_resumeText = nullptr;
     QToolButton* m_resumeButton = nullptr;
-    // The book whose play list is shown, as it was when its list was filled.
-    std::string m_bookPageAddress;
-    std::string m_bookTitle;
-    std::string m_bookCover;
     // The place the listening history holds for it, while the offer stands.
     int m_resumeRow = -1;
     double m_resumePosition = 0;
