@@ -162,11 +162,23 @@ bool Application::createMediaPlayer()
     // What the desktop's media controls see follows the player from its first item on.
     m_mprisBridge = std::make_unique<MprisBridge>(m_state, *m_player,
         MprisBridge::Actions {
-            [this] { raiseMainWindow(); }, [this] { QuitProgram(); }, [this] { return m_player->volume(); } });
+            [this] { raiseMainWindow(); }, [this] { QuitProgram(); }, [this] { return m_player->volume(); },
+            [this] { return !m_history.records().empty(); }, [this] { resumeLastBook(); } });
     return true;
 }
 
 MediaPlayer* Application::player() const { return m_player.get(); }
+
+void Application::resumeLastBook()
+{
+    // Opening the book waits on its page; the caller (a bus call) is answered first.
+    QTimer::singleShot(0, [this] {
+        if (m_released || m_history.records().empty())
+            return;
+        const HistoryRecord last = m_history.records().front();
+        ResumeBook(*m_context, last);
+    });
+}
 
 void Application::openLineDialog()
 {

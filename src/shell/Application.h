@@ -46,6 +46,8 @@ public:
     // Shows the main window and brings it to the front, wherever it was: hidden,
     // minimised or behind other windows.
     void raiseMainWindow();
+    // Goes on with the book heard last, at its place (the desktop's Play with nothing loaded).
+    void resumeLastBook();
     void QuitProgram();
     void ReleaseGlobals();
 

@@ -147,8 +147,10 @@ double MprisBridge::maximumRate() const { return FastestRate; }
 ControlAbilities MprisBridge::abilities() const
 {
     ControlAbilities can;
-    if (m_kind == NowPlaying::Kind::Nothing)
+    if (m_kind == NowPlaying::Kind::Nothing) {
+        can.canPlay = m_actions.canResumeLastBook && m_actions.canResumeLastBook();
         return can;
+    }
     can.canPlay = true;
     can.canPause = true;
     if (m_kind == NowPlaying::Kind::Episode) {
@@ -161,6 +163,11 @@ ControlAbilities MprisBridge::abilities() const
 
 void MprisBridge::play()
 {
+    if (m_kind == NowPlaying::Kind::Nothing) {
+        if (m_actions.resumeLastBook)
+            m_actions.resumeLastBook();
+        return;
+    }
     // A book goes on through its sequencer, as from the page's play button.
     if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
         m_playerPage->sequencer().playOrPause(true);

@@ -24,6 +24,10 @@ public:
         std::function<void()> quitProgram;
         // The volume the player plays at, 0 .. 100.
         std::function<int()> playerVolume;
+        // Play with nothing loaded goes on with the book heard last, as a media key
+        // pressed after a fresh start should; false when no book has been heard.
+        std::function<bool()> canResumeLastBook;
+        std::function<void()> resumeLastBook;
     };
 
     MprisBridge(SharedState& state, MediaPlayer& player, Actions actions, CoverCache covers = CoverCache());

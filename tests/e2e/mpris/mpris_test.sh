@@ -93,12 +93,17 @@ start_program() { # folder [environment...]: sets pid and main
 }
 
 # From the app centre: the novel list filled at start, a book (the first, or another
-# row), its first episode. The third book of that list has episodes of two minutes, long
+# row), its first episode. The third book of 网络热门 has episodes of two minutes, long
 # enough to pause, seek and change speed inside one.
 long_book=2
 play_book() { # [row]
   click_page $((177 + 46)) $((55 + 46)) # 有声小说
   wait_state "pages=CataloguePage list=novels" || return 1
+  if [ "${1:-0}" = "$long_book" ]; then
+    click_page $((2 + 1 + 76)) $((30 + 1 + 20 + 70 + 16)) # 网络热门
+    wait_for 20 logged "GET /yousheng/lei_146_1.htm" || return 1
+    wait_state "pages=CataloguePage list=novels" || return 1
+  fi
   double_click_page $((164 + 60)) "$(book_row "${1:-0}")"
   wait_state "pages=PlayerPage .*episodes=3" 30 || return 1
   double_click_page $((324 + 60)) "$(episode_row 0)"

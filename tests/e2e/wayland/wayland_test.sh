@@ -2,7 +2,9 @@
 # The real program as a native Wayland client of a headless weston, against the site
 # stand-in on loopback: it runs on Qt's Wayland platform (not falling back to X11),
 # shows its main window as its only top-level window (no message about the global
-# keys Wayland does not give), and fills its first list from the stand-in.
+# keys Wayland does not give), and fills its first list from the stand-in. On a session
+# bus of the test's own, the desktop's Play (MPRIS, called by gdbus) goes on with the
+# book heard last.
 #
 # The program tells its state only through the test probe: with SONGTAO_STATE_FILE set,
 # each SIGUSR1 makes it write one line (main window, pages, the Qt platform in use).
@@ -33,11 +35,22 @@ shoot() { # name: the compositor's screen
 }
 wait_state() { wait_for 10 state_has "$1"; }
 
+# A session bus of our own for the media interface.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid"
+wait_for 10 test -s "$work/bus.pid" || { echo "no dbus-daemon"; exit 1; }
+pids+=("$(cat "$work/bus.pid")")
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
+
 folder="$work/program"
 mkdir -p "$folder"
 cp "$program" "$folder/songtao"
 write_sites_ini "$folder"
 store_line "$folder" t5
+# A book heard before, stopped 20 s into its second episode (the stand-in's book with
+# two-minute episodes).
+book=146003
+printf '[书1]\r\n地址=%s/yousheng/%s/play_%s_0.htm\r\n书名=长夜书\r\n集=1\r\n集名=第2集\r\n位置=20\r\n速度=1\r\n片头=0\r\n片尾=0\r\n收听时间=1700000000\r\n' \
+  "$base" "$book" "$book" | iconv -f utf-8 -t gbk >"$folder/history.ini"
 curl -s "$base/__log/clear" >/dev/null
 
 # WAYLAND_DEBUG logs every request the client sends to the compositor.
@@ -66,8 +79,19 @@ shoot main
 # Wayland gives no global keys; the program says so only on its settings page.
 check "the main window is its only top-level window" test "$(toplevels)" -eq 1
 
-# MPRIS plays a book here: the media interface on a private session bus, driven by
-# gdbus or playerctl, belongs in this place once the program serves it.
+# The desktop's media controls: Play with nothing loaded goes on with that book.
+mpris() { gdbus call --session --dest org.mpris.MediaPlayer2.songtao --object-path /org/mpris/MediaPlayer2 --method "$@"; }
+player_prop() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
+playing() { player_prop PlaybackStatus | grep -q "'Playing'"; }
+check "the program serves MPRIS on the session bus" wait_for 10 mpris org.freedesktop.DBus.Properties.Get \
+  org.mpris.MediaPlayer2 Identity
+check "Play can go on with the book heard last" eval 'player_prop CanPlay | grep -q true'
+check "the desktop's Play is answered" mpris org.mpris.MediaPlayer2.Player.Play
+check "that book's page is read" wait_for 30 logged "GET /yousheng/$book/play_${book}_0.htm"
+check "the episode reached is asked for" wait_for 30 logged "GET /media/$book/2.mp3"
+check "the desktop sees it playing" wait_for 20 playing
+check "with the book as the album" eval 'player_prop Metadata | grep -q "xesam:album"'
+shoot playing
 
 check "still running" kill -0 "$pid"
 finish

@@ -37,8 +37,12 @@ protected:
     int raised = 0;
     int quits = 0;
     int volume = 80;
+    bool bookHeard = false;
+    int resumes = 0;
     MprisBridge bridge { context.state, player,
-        { [this] { ++raised; }, [this] { ++quits; }, [this] { return volume; } }, CoverCache(cache.path()) };
+        { [this] { ++raised; }, [this] { ++quits; }, [this] { return volume; }, [this] { return bookHeard; },
+            [this] { ++resumes; } },
+        CoverCache(cache.path()) };
     std::unique_ptr<RadioPage> page;
 };
 
@@ -157,6 +161,21 @@ TEST_F(MprisBridgeTest, ListenersMovesOnThePlayerPageAreTold)
     playerPage.findChild<QSlider*>(QStringLiteral("滑块条1"))->setValue(42);
     ASSERT_EQ(seeks.count(), 1);
     EXPECT_EQ(seeks.first().first().toLongLong(), 42'000'000);
+}
+
+TEST_F(MprisBridgeTest, PlayWithNothingLoadedGoesOnWithTheBookHeardLast)
+{
+    // No book heard yet: nothing to play, and Play does nothing.
+    EXPECT_FALSE(bridge.abilities().canPlay);
+    bookHeard = true;
+    EXPECT_TRUE(bridge.abilities().canPlay);
+    bridge.play();
+    EXPECT_EQ(resumes, 1);
+    EXPECT_TRUE(player.url.empty());
+    // Once a station plays, Play is the player's own again.
+    startStation(0);
+    bridge.play();
+    EXPECT_EQ(resumes, 1);
 }
 
 TEST_F(MprisBridgeTest, RaiseAndQuitGoToTheProgram)
