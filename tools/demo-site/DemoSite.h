@@ -43,7 +43,8 @@
 //   /big/list_<count>.htm  a novel list page of count books (ids 1000001..), about 250 bytes each.
 //   /big/bytes_<n>         n bytes of HTML-like text.
 //   /radio/live/<n>        an endless WAV stream, paced at real time, chunked; /radio/dead closes
-//       the connection without answering.
+//       the connection without answering. /radio/flaky/<n> (drops, then stays away a while) and
+//       /radio/icy/<n> (changing ICY stream titles): see LiveStreams.h.
 // Download site, under /dl (DownloadSite = downloadSite()):
 //   /dl/fenlei/<n>_<page>.html  for n in 50..56, 59, 60, 61, 49; 25 pages of 30 entries (fewer on the
 //       last); category 50 sums up "共736部". Entry i of page p is package n*1000 + (p-1)*30 + i, its
