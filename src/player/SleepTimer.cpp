@@ -51,7 +51,7 @@ const SleepChoiceInfo& sleepChoiceInfo(SleepChoice choice)
         choices.begin(), choices.end(), [choice](const SleepChoiceInfo& i) { return i.choice == choice; });
 }
 
-SleepTimer::SleepTimer(SleepTarget& target, SleepClock& clock, QObject* parent)
+SleepTimer::SleepTimer(SleepTarget& target, WakeClock& clock, QObject* parent)
     : QObject(parent)
     , m_target(target)
     , m_clock(clock)

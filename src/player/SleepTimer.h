@@ -4,7 +4,7 @@
 // it through its handle operations. It is never stored: a restart starts without it.
 #pragma once
 
-#include "player/SleepClock.h"
+#include "player/WakeClock.h"
 
 #include <QObject>
 #include <QString>
@@ -52,7 +52,7 @@ public:
     static constexpr int FadeMs = 10000;
     static constexpr int FadeStepMs = 500;
 
-    SleepTimer(SleepTarget& target, SleepClock& clock, QObject* parent = nullptr);
+    SleepTimer(SleepTarget& target, WakeClock& clock, QObject* parent = nullptr);
     ~SleepTimer() override;
 
     // Sets the timer anew; Off ends it. Counting episodes needs a book: with bookPlaying false an
@@ -96,7 +96,7 @@ private:
     void setChoice(SleepChoice choice);
 
     SleepTarget& m_target;
-    SleepClock& m_clock;
+    WakeClock& m_clock;
     SleepChoice m_choice = SleepChoice::Off;
     int64_t m_remainingMs = 0;
     int64_t m_lastMs = 0; // when m_remainingMs was last brought up to date

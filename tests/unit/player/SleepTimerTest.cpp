@@ -2,6 +2,7 @@
 // book and on a station, the end of one or of several episodes, a pause by hand that holds the
 // countdown, and the fade that ends in a pause at the listener's own volume.
 #include "player/SleepTimer.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +11,6 @@
 #include <vector>
 
 namespace {
-
-class ManualClock : public SleepClock {
-public:
-    [[nodiscard]] int64_t nowMs() const override { return m_now; }
-    void wakeAfter(int ms, std::function<void()> wake) override
-    {
-        m_due = m_now + ms;
-        m_wake = std::move(wake);
-    }
-    void cancelWake() override { m_wake = {}; }
-
-    // Moves time on by ms, running every wake-up that falls due on the way, at its own moment.
-    void advance(int64_t ms)
-    {
-        const int64_t end = m_now + ms;
-        while (m_wake && m_due <= end) {
-            m_now = m_due;
-            std::exchange(m_wake, {})();
-        }
-        m_now = end;
-    }
-
-private:
-    int64_t m_now = 1000;
-    int64_t m_due = 0;
-    std::function<void()> m_wake;
-};
 
 // A player of one long item whose position moves with the clock while it plays.
 class RecordingPlayer : public SleepTarget {

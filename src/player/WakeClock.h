@@ -1,6 +1,6 @@
-// The time the sleep timer counts by. The program uses the steady clock and a Qt timer; tests use
-// a clock they move on by hand, so that an hour passes in a moment and nothing depends on the
-// machine's speed.
+// The time that the sleep timer and the station reconnection count by. The program uses the steady
+// clock and a Qt timer; tests use a clock they move on by hand, so that an hour passes in a moment
+// and nothing depends on the machine's speed.
 #pragma once
 
 #include <QElapsedTimer>
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 
-class SleepClock {
+class WakeClock {
 public:
-    virtual ~SleepClock() = default;
+    virtual ~WakeClock() = default;
     // Milliseconds since some fixed moment; never goes back.
     [[nodiscard]] virtual int64_t nowMs() const = 0;
     // Calls wake once, after ms milliseconds; a new call replaces the one still pending.
@@ -19,9 +19,9 @@ public:
     virtual void cancelWake() = 0;
 };
 
-class QtSleepClock final : public SleepClock {
+class QtWakeClock final : public WakeClock {
 public:
-    QtSleepClock();
+    QtWakeClock();
     [[nodiscard]] int64_t nowMs() const override;
     void wakeAfter(int ms, std::function<void()> wake) override;
     void cancelWake() override;

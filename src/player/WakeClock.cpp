@@ -1,8 +1,8 @@
-#include "player/SleepClock.h"
+#include "player/WakeClock.h"
 
 #include <utility>
 
-QtSleepClock::QtSleepClock()
+QtWakeClock::QtWakeClock()
 {
     m_elapsed.start();
     m_timer.setSingleShot(true);
@@ -15,15 +15,15 @@ QtSleepClock::QtSleepClock()
     });
 }
 
-int64_t QtSleepClock::nowMs() const { return m_elapsed.elapsed(); }
+int64_t QtWakeClock::nowMs() const { return m_elapsed.elapsed(); }
 
-void QtSleepClock::wakeAfter(int ms, std::function<void()> wake)
+void QtWakeClock::wakeAfter(int ms, std::function<void()> wake)
 {
     m_wake = std::move(wake);
     m_timer.start(ms);
 }
 
-void QtSleepClock::cancelWake()
+void QtWakeClock::cancelWake()
 {
     m_timer.stop();
     m_wake = {};
