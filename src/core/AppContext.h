@@ -6,6 +6,7 @@ class Desktop;
 class FetchTask;
 class MediaPlayer;
 class Navigation;
+class SleepTimer;
 struct SharedState;
 
 struct AppContext {
@@ -14,4 +15,6 @@ struct AppContext {
     Desktop& desktop;
     FetchTask& fetchTask;
     MediaPlayer& player;
+    // The program's sleep timer; pages built without one (in tests) offer none.
+    SleepTimer* sleepTimer = nullptr;
 };

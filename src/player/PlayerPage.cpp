@@ -8,6 +8,8 @@
 #include "core/TextOps.h"
 #include "player/EpisodeScript.h"
 #include "player/MediaPlayer.h"
+#include "player/SleepTimer.h"
+#include "player/SleepTimerMenu.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -251,6 +253,12 @@ void PlayerPage::buildControls()
     m_intro = makeLabel(this, "透明标签2", QRect(105, 155, 208, 227));
     m_intro->setWordWrap(true);
     m_intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The sleep timer's time or episodes left, under the buttons while it runs.
+    m_sleepText = makeLabel(this, "透明标签5", QRect(416, 54, 170, 14));
+    m_sleepText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (SleepTimer* timer = m_ctx.sleepTimer)
+        connect(timer, &SleepTimer::changed, this, [this, timer] { m_sleepText->setText(timer->displayText()); });
 }
 
 void PlayerPage::buildMenu()
@@ -272,6 +280,10 @@ void PlayerPage::buildMenu()
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("打包下载"), this, [&navigation] { navigation.ShowPage(PageTarget::Download); });
     m_menu->addAction(QStringLiteral("切换线路"), this, [&navigation] { navigation.openLineDialog(); });
+    if (m_ctx.sleepTimer) {
+        m_menu->addSeparator();
+        m_menu->addMenu(makeSleepTimerMenu(*m_ctx.sleepTimer, m_menu));
+    }
 }
 
 void PlayerPage::setCoverBytes(const std::string& bytes)

@@ -88,6 +88,7 @@ private:
     QLabel* m_heading = nullptr;
     QLabel* m_intro = nullptr;
     QLabel* m_cover = nullptr;
+    QLabel* m_sleepText = nullptr;
     QMenu* m_menu = nullptr;
     // Set while the poll writes the position slider, so that only the user's moves seek.
     bool m_writingPosition = false;

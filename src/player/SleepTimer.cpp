@@ -118,8 +118,11 @@ void SleepTimer::handlePausedByHand()
     emit changed();
 }
 
+void SleepTimer::handleBookStarted() { m_playingBook = true; }
+
 void SleepTimer::handleStationStarted()
 {
+    m_playingBook = false;
     if (countsEpisodes())
         choose(SleepChoice::Off, false);
 }

@@ -72,8 +72,12 @@ public:
     void handlePlaying();
     // The listener paused: the countdown holds.
     void handlePausedByHand();
+    // An episode of a book started: the episode choices apply.
+    void handleBookStarted();
     // A station started: episodes will not end any more, so an episode choice ends.
     void handleStationStarted();
+    // Whether what plays last started is a book's episode.
+    [[nodiscard]] bool playingBook() const { return m_playingBook; }
     // The episode being played reached its end by itself. True when the timer ran out with it:
     // the book must not move on to the next episode.
     [[nodiscard]] bool handleEpisodeEnded();
@@ -101,6 +105,7 @@ private:
     int64_t m_remainingMs = 0;
     int64_t m_lastMs = 0; // when m_remainingMs was last brought up to date
     bool m_held = false; // paused by hand
+    bool m_playingBook = false;
     int m_episodesLeft = 0;
     bool m_fading = false;
     int m_volumeBeforeFade = 0;

@@ -6,6 +6,8 @@
 #include "core/Navigation.h"
 #include "core/SharedState.h"
 #include "player/MediaPlayer.h"
+#include "player/SleepTimer.h"
+#include "player/SleepTimerMenu.h"
 #include "radio/ClickLabel.h"
 #include "radio/StationTables.h"
 
@@ -14,6 +16,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -225,6 +228,14 @@ void RadioPage::buildDisplay()
     m_positionText->setProperty("role", "status");
     m_positionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // What the station says is on, under its name; empty where it sends no title.
+    m_streamTitle = makeLabel(QStringLiteral("透明标签61"), QString(), QRect(188, 53, 300, 16), this);
+    m_streamTitle->setProperty("role", "dim");
+    // The sleep timer's time left, beside the status.
+    m_sleepText = makeLabel(QStringLiteral("透明标签62"), QString(), QRect(330, 80, 180, 24), this);
+    m_sleepText->setProperty("role", "status");
+    m_sleepText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
     m_muteButton = makeTwoStateButton(QStringLiteral("图形按钮1"), QRect(497, 56, 24, 23), speakerPicture(false),
         speakerPicture(true), QStringLiteral("静音"), this);
     // The button has already flipped when clicked reports: its new state is the mute.
@@ -345,6 +356,16 @@ void RadioPage::buildLinks()
     connect(feedback, &ClickLabel::pressed, this, [openMakerPage] { openMakerPage("/book"); });
     for (ClickLabel* link : { home, report, feedback })
         link->setProperty("role", "link");
+
+    if (SleepTimer* timer = m_ctx.sleepTimer) {
+        ClickLabel* sleep
+            = makeClickLabel(QStringLiteral("透明标签63"), QStringLiteral("定时关闭"), QRect(412, 8, 50, 20), this);
+        sleep->setProperty("role", "link");
+        QMenu* menu = makeSleepTimerMenu(*timer, this);
+        connect(sleep, &ClickLabel::pressed, this,
+            [sleep, menu] { menu->popup(sleep->mapToGlobal(QPoint(0, sleep->height()))); });
+        connect(timer, &SleepTimer::changed, this, [this, timer] { m_sleepText->setText(timer->displayText()); });
+    }
 }
 
 void RadioPage::loadCategory(const StationTable& table, const QString& caption)

@@ -64,6 +64,8 @@ private:
     QLabel* m_startedStation = nullptr;
     QLabel* m_statusText = nullptr;
     QLabel* m_positionText = nullptr;
+    QLabel* m_streamTitle = nullptr;
+    QLabel* m_sleepText = nullptr;
     QToolButton* m_muteButton = nullptr;
     QToolButton* m_stopButton = nullptr;
     QTimer* m_clock = nullptr;

@@ -13,6 +13,7 @@
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "player/PlayerResources.h"
+#include "player/SleepTimerMenu.h"
 #include "radio/RadioPage.h"
 #include "radio/StationTables.h"
 #include "shell/AboutPage.h"
@@ -48,7 +49,7 @@ Application::Application(const Options& options)
     , m_desktop(options.desktop ? *options.desktop : m_qtDesktop)
     , m_host(m_desktop)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
-    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player }
+    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player, &m_sleepTimer }
 {
     m_state.sites = loadSiteSettings(besideProgram("sites.ini"));
     initShellResources();
@@ -188,6 +189,8 @@ bool Application::start()
     const std::string stored = readStoredLine();
     m_mainWindow->refreshClock();
     m_mainWindow->putUpTrayIcon();
+    m_mainWindow->addSleepTimerMenu(makeSleepTimerMenu(m_sleepTimer, m_mainWindow.get()));
+    QObject::connect(&m_sleepTimer, &SleepTimer::changed, m_mainWindow.get(), [this] { showTrayDetails(); });
     const std::optional<ListeningLine> line = lineFromStoredValue(stored);
     if (!line)
         openLineDialog();
@@ -202,6 +205,14 @@ bool Application::start()
     m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
     return true;
 }
+
+int Application::HeldPlayerSleepTarget::volume() const
+{
+    const auto* player = dynamic_cast<const MpvMediaPlayer*>(m_player.held());
+    return player ? player->volume() : 100;
+}
+
+void Application::showTrayDetails() { m_mainWindow->setTrayDetails({ m_sleepTimer.displayText() }); }
 
 void Application::RegisterHotkeys()
 {

@@ -6,6 +6,8 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "player/SleepTimer.h"
+#include "player/WakeClock.h"
 #include "shell/MediaPlayerHolder.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
@@ -55,6 +57,22 @@ private:
     [[nodiscard]] QString describeState() const;
     void openLineDialog();
     void runDialog(QDialog& dialog);
+    void showTrayDetails();
+
+    // The sleep timer acts on whichever player the holder holds.
+    class HeldPlayerSleepTarget : public SleepTarget {
+    public:
+        explicit HeldPlayerSleepTarget(MediaPlayerHolder& player)
+            : m_player(player)
+        {
+        }
+        [[nodiscard]] int volume() const override;
+        void setVolume(int volume) override { m_player.setVolume(volume); }
+        void pause() override { m_player.pause(); }
+
+    private:
+        MediaPlayerHolder& m_player;
+    };
 
     Options m_options;
     SharedState m_state;
@@ -64,6 +82,9 @@ private:
     MediaPlayerHolder m_player;
     PageHost m_host;
     FetchTask m_fetchTask;
+    QtWakeClock m_sleepClock;
+    HeldPlayerSleepTarget m_sleepTarget { m_player };
+    SleepTimer m_sleepTimer { m_sleepTarget, m_sleepClock };
     AppContext m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<QLockFile> m_instanceLock;

@@ -39,6 +39,10 @@ public:
     // The receiver label's handler: runs the action of a hotkey number; numbers
     // outside the table do nothing.
     void hotkeyArrived(int number);
+    // Puts the menu "定时关闭" into the function menu, after the pages.
+    void addSleepTimerMenu(QMenu* menu);
+    // The tray icon's tip: the program's title, then each line given (what is on, the timer).
+    void setTrayDetails(const QStringList& lines);
 
     [[nodiscard]] QMenu* functionMenu() const { return m_functionMenu; }
     [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
@@ -77,4 +81,5 @@ private:
     QTimer m_trayClick;
     QPoint m_trayClickPosition;
     QPoint m_dragOffset;
+    QStringList m_trayDetails;
 };
