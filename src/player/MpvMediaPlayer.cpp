@@ -14,7 +14,7 @@
 
 namespace {
 
-enum Observed : uint64_t { TimePos = 1, Duration, PausedForCache, Seeking };
+enum Observed : uint64_t { TimePos = 1, Duration, PausedForCache, Seeking, IcyTitle };
 
 const QString StoppedText = QStringLiteral("已停止");
 const QString ConnectingText = QStringLiteral("正在连接...");
@@ -85,6 +85,8 @@ MpvMediaPlayer::MpvMediaPlayer(mpv_handle* handle, QObject* parent)
     mpv_observe_property(m_handle, Duration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_handle, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(m_handle, Seeking, "seeking", MPV_FORMAT_FLAG);
+    // The title a live station sends in its stream (ICY metadata), where it sends one.
+    mpv_observe_property(m_handle, IcyTitle, "metadata/by-key/icy-title", MPV_FORMAT_STRING);
     mpv_set_wakeup_callback(m_handle, &MpvMediaPlayer::wakeUp, this);
 }
 
@@ -175,6 +177,11 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
         case Seeking:
             m_seeking = isFlag && *static_cast<int*>(property->data);
             break;
+        case IcyTitle:
+            setStreamTitle(property->format == MPV_FORMAT_STRING
+                    ? QString::fromUtf8(*static_cast<const char* const*>(property->data))
+                    : QString());
+            break;
         default:
             break;
         }
@@ -185,8 +192,17 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
     }
 }
 
+void MpvMediaPlayer::setStreamTitle(const QString& title)
+{
+    if (title == m_streamTitle)
+        return;
+    m_streamTitle = title;
+    emit streamTitleChanged(m_streamTitle);
+}
+
 void MpvMediaPlayer::forgetItem()
 {
+    setStreamTitle({});
     m_position = 0;
     m_duration = 0;
     m_pausedForCache = false;

@@ -48,6 +48,8 @@ public:
     // The address last handed to setURL and accepted.
     [[nodiscard]] const std::string& URL() const { return m_url; }
     [[nodiscard]] int volume() const { return m_volume; }
+    // What a live station says is on; empty where it sends no title.
+    [[nodiscard]] const QString& streamTitle() const { return m_streamTitle; }
     // libmpv's own reading of one of its properties ("mute", "volume", "pause",
     // "path"), empty when it has none: what the player really does, not what it was told.
     [[nodiscard]] std::string propertyText(const char* name) const;
@@ -55,6 +57,7 @@ public:
 signals:
     // Something that the getters report may have changed.
     void stateChanged();
+    void streamTitleChanged(const QString& title);
 
 private:
     enum class Phase { Stopped, Opening, Loaded, Failed };
@@ -65,6 +68,7 @@ private:
     void handleEvent(const mpv_event& event);
     void load(const std::string& address);
     void forgetItem();
+    void setStreamTitle(const QString& title);
 
     mpv_handle* m_handle = nullptr;
     std::atomic<bool> m_drainQueued { false };
@@ -81,6 +85,7 @@ private:
     int m_volume = 100;
     double m_position = 0;
     double m_duration = 0;
+    QString m_streamTitle;
 };
 
 // Whole seconds as "MM:SS", or "H:MM:SS" from an hour on.
