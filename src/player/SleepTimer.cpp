@@ -46,6 +46,9 @@ const std::vector<SleepChoiceInfo>& sleepChoices()
 
 const SleepChoiceInfo& sleepChoiceInfo(SleepChoice choice)
 {
+    static const SleepChoiceInfo other { SleepChoice::OtherMinutes, "", 0, 0 };
+    if (choice == SleepChoice::OtherMinutes)
+        return other;
     const auto& choices = sleepChoices();
     return *std::find_if(
         choices.begin(), choices.end(), [choice](const SleepChoiceInfo& i) { return i.choice == choice; });
@@ -65,14 +68,21 @@ bool SleepTimer::choose(SleepChoice choice, bool bookPlaying)
     const SleepChoiceInfo& info = sleepChoiceInfo(choice);
     if (info.episodes > 0 && !bookPlaying)
         return false;
+    start(choice, info.minutes, info.episodes);
+    return true;
+}
+
+void SleepTimer::chooseMinutes(int minutes) { start(SleepChoice::OtherMinutes, std::max(minutes, 1), 0); }
+
+void SleepTimer::start(SleepChoice choice, int minutes, int episodes)
+{
     endFade();
     m_clock.cancelWake();
-    m_remainingMs = static_cast<int64_t>(info.minutes) * 60 * 1000;
-    m_episodesLeft = info.episodes;
+    m_remainingMs = static_cast<int64_t>(minutes) * 60 * 1000;
+    m_episodesLeft = episodes;
     m_lastMs = m_clock.nowMs();
     setChoice(choice);
     scheduleWake();
-    return true;
 }
 
 bool SleepTimer::countsEpisodes() const { return sleepChoiceInfo(m_choice).episodes > 0; }

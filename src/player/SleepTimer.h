@@ -14,6 +14,7 @@
 
 enum class SleepChoice {
     Off,
+    OtherMinutes, // a number of minutes that no menu offers (the end-to-end tests use one)
     Minutes15,
     Minutes30,
     Minutes45,
@@ -58,6 +59,10 @@ public:
     // Sets the timer anew; Off ends it. Counting episodes needs a book: with bookPlaying false an
     // episode choice is refused (false) and the timer stays as it was.
     bool choose(SleepChoice choice, bool bookPlaying);
+    void chooseMinutes(int minutes);
+    // A number of minutes that the menus offer first, besides the usual choices; 0 for none.
+    void setOtherMinutesOffered(int minutes) { m_otherMinutesOffered = minutes; }
+    [[nodiscard]] int otherMinutesOffered() const { return m_otherMinutesOffered; }
     [[nodiscard]] SleepChoice choice() const { return m_choice; }
     [[nodiscard]] bool isRunning() const { return m_choice != SleepChoice::Off; }
     [[nodiscard]] bool countsEpisodes() const;
@@ -98,6 +103,7 @@ private:
     void endFade();
     void runOut();
     void setChoice(SleepChoice choice);
+    void start(SleepChoice choice, int minutes, int episodes);
 
     SleepTarget& m_target;
     WakeClock& m_clock;
@@ -106,6 +112,7 @@ private:
     int64_t m_lastMs = 0; // when m_remainingMs was last brought up to date
     bool m_held = false; // paused by hand
     bool m_playingBook = false;
+    int m_otherMinutesOffered = 0;
     int m_episodesLeft = 0;
     bool m_fading = false;
     int m_volumeBeforeFade = 0;

@@ -7,9 +7,18 @@
 
 QMenu* makeSleepTimerMenu(SleepTimer& timer, QWidget* parent)
 {
+    const int otherMinutes = timer.otherMinutesOffered();
     auto* menu = new QMenu(QStringLiteral("定时关闭"), parent);
     menu->setObjectName(QStringLiteral("定时关闭"));
     auto* group = new QActionGroup(menu);
+    if (otherMinutes > 0) {
+        QAction* action = menu->addAction(QStringLiteral("%1分钟").arg(otherMinutes));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(SleepChoice::OtherMinutes));
+        group->addAction(action);
+        QObject::connect(
+            action, &QAction::triggered, menu, [&timer, otherMinutes] { timer.chooseMinutes(otherMinutes); });
+    }
     for (const SleepChoiceInfo& info : sleepChoices()) {
         QAction* action = menu->addAction(QString::fromUtf8(info.caption));
         action->setCheckable(true);

@@ -51,6 +51,8 @@ Application::Application(const Options& options)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
     , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player, &m_sleepTimer }
 {
+    // The end-to-end tests cannot wait a quarter of an hour: they are offered a short timer.
+    m_sleepTimer.setOtherMinutesOffered(qEnvironmentVariableIntValue("SONGTAO_TEST_SLEEP_MINUTES"));
     m_state.sites = loadSiteSettings(besideProgram("sites.ini"));
     initShellResources();
     initPlayerResources();

@@ -101,6 +101,18 @@ TEST_F(SleepTimerTest, EachMinuteChoicePausesABookAfterItsMinutes)
     }
 }
 
+TEST_F(SleepTimerTest, MinutesThatNoMenuOffersCountTheSameWay)
+{
+    m_timer.chooseMinutes(1);
+    EXPECT_EQ(m_timer.choice(), SleepChoice::OtherMinutes);
+    EXPECT_EQ(m_timer.displayText(), QStringLiteral("定时关闭 01:00"));
+    m_clock.advance(59999);
+    EXPECT_TRUE(m_player.playing());
+    m_clock.advance(1);
+    EXPECT_FALSE(m_player.playing());
+    EXPECT_EQ(m_player.volume(), 80);
+}
+
 TEST_F(SleepTimerTest, TheTimeLeftIsShownToTheSecond)
 {
     ASSERT_TRUE(m_timer.choose(SleepChoice::Minutes15, true));
