@@ -42,3 +42,11 @@ std::optional<std::string> resolveMediaAddress(std::string_view page, std::strin
         return std::nullopt;
     return cutLineBase(page, telecom ? "url[2]=" : "url[1]=", catalogueDomain) + *path;
 }
+
+bool hasLine(std::string_view page, std::string_view lineMarker, std::string_view catalogueDomain)
+{
+    const int marker = gbk::Find(page, lineMarker);
+    if (marker < 1 || catalogueDomain.empty())
+        return false;
+    return gbk::Find(page.substr(static_cast<size_t>(marker - 1)), catalogueDomain) > 0;
+}

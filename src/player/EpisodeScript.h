@@ -22,3 +22,7 @@
 // followed by the media path; nullopt when the page holds no media path.
 [[nodiscard]] std::optional<std::string> resolveMediaAddress(
     std::string_view page, std::string_view catalogueDomain, bool telecom);
+
+// Whether the page names a line: its marker ("url[1]=" or "url[2]="), and the
+// catalogue's domain after it.
+[[nodiscard]] bool hasLine(std::string_view page, std::string_view lineMarker, std::string_view catalogueDomain);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 
 bool isPlayableAddress(const std::string& address)
@@ -19,4 +20,40 @@ bool isPlayableAddress(const std::string& address)
             && std::equal(known.begin(), known.end(), scheme.begin(),
                 [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
     });
+}
+
+MediaPlayer::MediaPlayer(QObject* parent)
+    : QObject(parent)
+{
+}
+
+MediaPlayer::~MediaPlayer() = default;
+
+void MediaPlayer::openAt(const std::string& address, double) { setURL(address); }
+
+PlaybackState MediaPlayer::playbackState() const
+{
+    switch (PlayState()) {
+    case 1:
+        return PlaybackState::Stopped;
+    case 2:
+        return PlaybackState::Paused;
+    case PlayStatePlaying:
+        return PlaybackState::Playing;
+    default:
+        return PlaybackState::Loading;
+    }
+}
+
+void MediaPlayer::setSpeed(double speed) { m_speed = nearestSpeed(speed); }
+
+double MediaPlayer::duration() const { return durationInfo().toDouble(); }
+
+double nearestSpeed(double speed)
+{
+    double best = 1.0;
+    for (double known : MediaPlayer::Speeds)
+        if (std::abs(known - speed) < std::abs(best - speed))
+            best = known;
+    return best;
 }

@@ -3,9 +3,11 @@
 #include "player/MpvSettings.h"
 
 #include <QMetaObject>
+#include <QString>
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -78,7 +80,7 @@ std::unique_ptr<MpvMediaPlayer> MpvMediaPlayer::create(const Options& options, Q
 }
 
 MpvMediaPlayer::MpvMediaPlayer(mpv_handle* handle, QObject* parent)
-    : QObject(parent)
+    : MediaPlayer(parent)
     , m_handle(handle)
 {
     mpv_observe_property(m_handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
@@ -109,16 +111,22 @@ void MpvMediaPlayer::wakeUp(void* self)
 void MpvMediaPlayer::drainEvents()
 {
     m_drainQueued = false;
-    bool any = false;
     for (;;) {
         mpv_event* event = mpv_wait_event(m_handle, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
-        any = true;
     }
-    if (any)
-        emit stateChanged();
+    reportState();
+}
+
+void MpvMediaPlayer::reportState()
+{
+    const PlaybackState now = playbackState();
+    if (now == m_reported)
+        return;
+    m_reported = now;
+    emit stateChanged(now);
 }
 
 void MpvMediaPlayer::handleEvent(const mpv_event& event)
@@ -128,7 +136,7 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
         const auto* start = static_cast<const mpv_event_start_file*>(event.data);
         // Entry numbers only grow: a newer entry is the one we loaded or one that a
         // playlist we loaded expanded into.
-        if (start->playlist_entry_id >= m_entryId && m_phase != Phase::Stopped) {
+        if (start->playlist_entry_id >= m_entryId && itemActive()) {
             m_entryId = start->playlist_entry_id;
             m_phase = Phase::Opening;
         }
@@ -139,27 +147,9 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
         if (m_phase == Phase::Opening)
             m_phase = Phase::Loaded;
         break;
-    case MPV_EVENT_END_FILE: {
-        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        if (end->playlist_entry_id != m_entryId || m_phase == Phase::Stopped)
-            break;
-        switch (end->reason) {
-        case MPV_END_FILE_REASON_ERROR:
-            forgetItem();
-            m_phase = Phase::Failed;
-            break;
-        case MPV_END_FILE_REASON_REDIRECT:
-            // A playlist: its entries follow as newer entries.
-            m_phase = Phase::Opening;
-            break;
-        default:
-            // Played to its end, or stopped.
-            forgetItem();
-            m_phase = Phase::Stopped;
-            break;
-        }
+    case MPV_EVENT_END_FILE:
+        handleEndFile(event);
         break;
-    }
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* property = static_cast<const mpv_event_property*>(event.data);
         const bool isDouble = property->format == MPV_FORMAT_DOUBLE;
@@ -167,9 +157,13 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
         switch (event.reply_userdata) {
         case TimePos:
             m_position = isDouble ? *static_cast<double*>(property->data) : 0;
+            if (itemActive())
+                emit positionChanged(m_position);
             break;
         case Duration:
             m_duration = isDouble ? *static_cast<double*>(property->data) : 0;
+            if (itemActive())
+                emit durationChanged(m_duration);
             break;
         case PausedForCache:
             m_pausedForCache = isFlag && *static_cast<int*>(property->data);
@@ -200,6 +194,50 @@ void MpvMediaPlayer::setStreamTitle(const QString& title)
     emit streamTitleChanged(m_streamTitle);
 }
 
+void MpvMediaPlayer::handleEndFile(const mpv_event& event)
+{
+    const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+    // Late news from an item already replaced or stopped.
+    if (end->playlist_entry_id != m_entryId || !itemActive())
+        return;
+    // An entry of a playlist before its last: libmpv goes on to the next entry, which
+    // is still the same item for the listener.
+    const bool moreEntriesFollow = end->playlist_entry_id < m_lastEntryId;
+    switch (end->reason) {
+    case MPV_END_FILE_REASON_REDIRECT:
+        // A playlist: its entries follow as newer entries.
+        if (end->playlist_insert_num_entries > 0)
+            m_lastEntryId = std::max(
+                m_lastEntryId, end->playlist_insert_id + static_cast<int64_t>(end->playlist_insert_num_entries) - 1);
+        m_phase = Phase::Opening;
+        break;
+    case MPV_END_FILE_REASON_ERROR:
+        if (moreEntriesFollow) {
+            m_phase = Phase::Opening;
+            break;
+        }
+        forgetItem();
+        m_phase = Phase::Failed;
+        emit failed();
+        break;
+    case MPV_END_FILE_REASON_EOF:
+        if (moreEntriesFollow) {
+            m_phase = Phase::Opening;
+            break;
+        }
+        forgetItem();
+        m_phase = Phase::Ended;
+        emit endedByItself();
+        break;
+    default:
+        // Stopped or replaced by something other than this object's own calls.
+        forgetItem();
+        m_phase = Phase::Stopped;
+        emit stoppedOnRequest();
+        break;
+    }
+}
+
 void MpvMediaPlayer::forgetItem()
 {
     setStreamTitle({});
@@ -209,26 +247,45 @@ void MpvMediaPlayer::forgetItem()
     m_seeking = false;
 }
 
-void MpvMediaPlayer::setURL(const std::string& address)
+void MpvMediaPlayer::setURL(const std::string& address) { openAt(address, 0); }
+
+void MpvMediaPlayer::openAt(const std::string& address, double seconds)
 {
     if (!isPlayableAddress(address))
         return;
     m_url = address;
-    load(address);
+    load(address, seconds);
 }
 
-void MpvMediaPlayer::load(const std::string& address)
+void MpvMediaPlayer::load(const std::string& address, double startSeconds)
 {
     // A new item always starts playing, even when the last one was paused.
     m_paused = false;
     setFlag(m_handle, "pause", false);
     forgetItem();
 
-    const char* args[] = { "loadfile", address.c_str(), "replace", nullptr };
+    // Named arguments read the same on every libmpv version, whatever positional
+    // arguments later versions put before the options.
+    const std::string options
+        = startSeconds > 0 ? "start=" + QString::number(startSeconds, 'f', 3).toStdString() : std::string();
+    mpv_node values[4];
+    const char* keys[4] = { "name", "url", "flags", "options" };
+    const char* texts[4] = { "loadfile", address.c_str(), "replace", options.c_str() };
+    const int count = options.empty() ? 3 : 4;
+    for (int i = 0; i < count; ++i) {
+        values[i].format = MPV_FORMAT_STRING;
+        values[i].u.string = const_cast<char*>(texts[i]);
+    }
+    mpv_node_list list { count, values, const_cast<char**>(keys) };
+    mpv_node commandNode {};
+    commandNode.format = MPV_FORMAT_NODE_MAP;
+    commandNode.u.list = &list;
+
     mpv_node result {};
-    if (mpv_command_ret(m_handle, args, &result) < 0) {
+    if (mpv_command_node(m_handle, &commandNode, &result) < 0) {
         m_phase = Phase::Failed;
-        emit stateChanged();
+        reportState();
+        emit failed();
         return;
     }
     if (result.format == MPV_FORMAT_NODE_MAP) {
@@ -239,50 +296,56 @@ void MpvMediaPlayer::load(const std::string& address)
         }
     }
     mpv_free_node_contents(&result);
+    m_lastEntryId = m_entryId;
     m_phase = Phase::Opening;
-    emit stateChanged();
+    reportState();
 }
 
 void MpvMediaPlayer::play()
 {
     switch (m_phase) {
     case Phase::Stopped:
+    case Phase::Ended:
     case Phase::Failed:
         // Like a stopped player's play button: start the last item again.
         if (!m_url.empty())
-            load(m_url);
+            load(m_url, 0);
         break;
     case Phase::Opening:
     case Phase::Loaded:
         m_paused = false;
         setFlag(m_handle, "pause", false);
-        emit stateChanged();
+        reportState();
         break;
     }
 }
 
 void MpvMediaPlayer::pause()
 {
-    if (m_phase != Phase::Opening && m_phase != Phase::Loaded)
+    if (!itemActive())
         return;
     m_paused = true;
     setFlag(m_handle, "pause", true);
-    emit stateChanged();
+    reportState();
 }
 
 void MpvMediaPlayer::stop()
 {
-    if (m_phase == Phase::Opening || m_phase == Phase::Loaded)
-        command(m_handle, { "stop" });
+    const bool wasActive = itemActive();
+    // Also clears whatever a playlist left queued behind the item.
+    command(m_handle, { "stop" });
     forgetItem();
     m_phase = Phase::Stopped;
-    emit stateChanged();
+    reportState();
+    if (wasActive)
+        emit stoppedOnRequest();
 }
 
 int MpvMediaPlayer::PlayState() const
 {
     switch (m_phase) {
     case Phase::Stopped:
+    case Phase::Ended:
         return StateStopped;
     case Phase::Failed:
         return StateReady;
@@ -294,6 +357,25 @@ int MpvMediaPlayer::PlayState() const
         return m_pausedForCache || m_seeking ? StateBuffering : StatePlaying;
     }
     return StateStopped;
+}
+
+PlaybackState MpvMediaPlayer::playbackState() const
+{
+    switch (m_phase) {
+    case Phase::Stopped:
+        return PlaybackState::Stopped;
+    case Phase::Ended:
+        return PlaybackState::Ended;
+    case Phase::Failed:
+        return PlaybackState::Failed;
+    case Phase::Opening:
+        return m_paused ? PlaybackState::Paused : PlaybackState::Loading;
+    case Phase::Loaded:
+        if (m_paused)
+            return PlaybackState::Paused;
+        return m_pausedForCache || m_seeking ? PlaybackState::Loading : PlaybackState::Playing;
+    }
+    return PlaybackState::Stopped;
 }
 
 bool MpvMediaPlayer::mute() const { return m_muted; }
@@ -311,6 +393,14 @@ void MpvMediaPlayer::setVolume(int volume)
     mpv_set_property_async(m_handle, 0, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
+void MpvMediaPlayer::setSpeed(double speed)
+{
+    MediaPlayer::setSpeed(speed);
+    // The pitch stays: libmpv corrects it by default (audio-pitch-correction).
+    double value = m_speed;
+    mpv_set_property_async(m_handle, 0, "speed", MPV_FORMAT_DOUBLE, &value);
+}
+
 void MpvMediaPlayer::setCurrentPosition(int seconds)
 {
     if (m_phase != Phase::Loaded)
@@ -319,28 +409,27 @@ void MpvMediaPlayer::setCurrentPosition(int seconds)
     command(m_handle, { "seek", target.c_str(), "absolute" });
 }
 
-double MpvMediaPlayer::currentPosition() const
-{
-    return m_phase == Phase::Loaded || m_phase == Phase::Opening ? m_position : 0;
-}
+double MpvMediaPlayer::currentPosition() const { return itemActive() ? m_position : 0; }
+
+double MpvMediaPlayer::duration() const { return itemActive() ? m_duration : 0; }
 
 QString MpvMediaPlayer::currentPositionString() const
 {
-    if (m_phase != Phase::Loaded && m_phase != Phase::Opening)
+    if (!itemActive())
         return {};
     return formatPlayTime(m_position);
 }
 
 QString MpvMediaPlayer::durationString() const
 {
-    if (m_phase != Phase::Loaded && m_phase != Phase::Opening)
+    if (!itemActive())
         return {};
     return formatPlayTime(m_duration);
 }
 
 QString MpvMediaPlayer::durationInfo() const
 {
-    if ((m_phase != Phase::Loaded && m_phase != Phase::Opening) || !(m_duration > 0))
+    if (!itemActive() || !(m_duration > 0))
         return QStringLiteral("0");
     // Milliseconds are all the precision a length needs; no trailing zeros.
     QString text = QString::number(std::round(m_duration * 1000) / 1000, 'f', 3);
@@ -355,6 +444,7 @@ QString MpvMediaPlayer::status() const
 {
     switch (m_phase) {
     case Phase::Stopped:
+    case Phase::Ended:
         return StoppedText;
     case Phase::Failed:
         return FailedText;

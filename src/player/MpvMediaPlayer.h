@@ -16,7 +16,7 @@
 struct mpv_handle;
 struct mpv_event;
 
-class MpvMediaPlayer : public QObject, public MediaPlayer {
+class MpvMediaPlayer : public MediaPlayer {
     Q_OBJECT
 public:
     struct Options {
@@ -31,15 +31,19 @@ public:
     ~MpvMediaPlayer() override;
 
     void setURL(const std::string& address) override;
+    void openAt(const std::string& address, double seconds) override;
     void play() override;
     void pause() override;
     void stop() override;
     [[nodiscard]] int PlayState() const override;
+    [[nodiscard]] PlaybackState playbackState() const override;
     [[nodiscard]] bool mute() const override;
     void setMute(bool muted) override;
     void setVolume(int volume) override;
     void setCurrentPosition(int seconds) override;
+    void setSpeed(double speed) override;
     [[nodiscard]] double currentPosition() const override;
+    [[nodiscard]] double duration() const override;
     [[nodiscard]] QString currentPositionString() const override;
     [[nodiscard]] QString durationString() const override;
     [[nodiscard]] QString durationInfo() const override;
@@ -49,26 +53,28 @@ public:
     [[nodiscard]] const std::string& URL() const { return m_url; }
     [[nodiscard]] int volume() const { return m_volume; }
     // What a live station says is on; empty where it sends no title.
-    [[nodiscard]] const QString& streamTitle() const { return m_streamTitle; }
+    [[nodiscard]] QString streamTitle() const override { return m_streamTitle; }
     // libmpv's own reading of one of its properties ("mute", "volume", "pause",
-    // "path"), empty when it has none: what the player really does, not what it was told.
+    // "path", "idle-active", "speed"), empty when it has none: what the player really
+    // does, not what it was told.
     [[nodiscard]] std::string propertyText(const char* name) const;
 
-signals:
-    // Something that the getters report may have changed.
-    void stateChanged();
-    void streamTitleChanged(const QString& title);
-
 private:
-    enum class Phase { Stopped, Opening, Loaded, Failed };
+    // Ended: the item played to its end by itself; Stopped: nothing loaded, or stopped
+    // on request.
+    enum class Phase { Stopped, Opening, Loaded, Ended, Failed };
 
     explicit MpvMediaPlayer(mpv_handle* handle, QObject* parent);
     static void wakeUp(void* self);
     void drainEvents();
     void handleEvent(const mpv_event& event);
-    void load(const std::string& address);
+    void load(const std::string& address, double startSeconds);
+    void handleEndFile(const mpv_event& event);
     void forgetItem();
     void setStreamTitle(const QString& title);
+    // Emits stateChanged when playbackState() differs from what was last reported.
+    void reportState();
+    [[nodiscard]] bool itemActive() const { return m_phase == Phase::Opening || m_phase == Phase::Loaded; }
 
     mpv_handle* m_handle = nullptr;
     std::atomic<bool> m_drainQueued { false };
@@ -77,6 +83,9 @@ private:
     // The playlist entry of the item last loaded; reports about earlier items are
     // late news from an item already replaced and are ignored.
     int64_t m_entryId = -1;
+    // The last entry of that item: the item itself, or the last entry a playlist it
+    // opened expanded into. Entries before it that end are followed by the next one.
+    int64_t m_lastEntryId = -1;
     Phase m_phase = Phase::Stopped;
     bool m_paused = false;
     bool m_pausedForCache = false;
@@ -86,6 +95,7 @@ private:
     double m_position = 0;
     double m_duration = 0;
     QString m_streamTitle;
+    PlaybackState m_reported = PlaybackState::Stopped;
 };
 
 // Whole seconds as "MM:SS", or "H:MM:SS" from an hour on.

@@ -6,7 +6,6 @@
 #include "core/Navigation.h"
 #include "core/SharedState.h"
 #include "core/TextOps.h"
-#include "player/EpisodeScript.h"
 #include "player/MediaPlayer.h"
 #include "player/SleepTimer.h"
 #include "player/SleepTimerMenu.h"
@@ -179,15 +178,24 @@ QMenu::separator { height: 1px; background: #3a414d; margin: 3px 6px; }
 PlayerPage::PlayerPage(AppContext& ctx, QWidget* parent)
     : QWidget(parent)
     , m_ctx(ctx)
+    , m_loader(m_browser)
+    , m_sequencer(ctx.state, ctx.player, m_loader, ctx.desktop)
 {
     setObjectName(QStringLiteral("PlayerPage"));
     setFixedSize(678, 388);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString::fromUtf8(PageStyle));
     m_browser.setObjectName(QStringLiteral("超文本浏览框2"));
+    m_loader.setSequencer(&m_sequencer);
     buildControls();
     buildMenu();
-    connect(&m_browser, &BrowserBox::documentLoaded, this, &PlayerPage::handleEpisodeLoaded);
+
+    connect(&m_sequencer, &BookSequencer::episodeChosen, this, &PlayerPage::selectEpisode);
+    connect(&m_sequencer, &BookSequencer::episodeResolved, this,
+        [this](int row) { m_episodeTitle->setText(fromGbk(episodeName(row))); });
+    connect(&m_sequencer, &BookSequencer::followingChanged, this, &PlayerPage::setTimerRunning);
+    connect(&m_sequencer, &BookSequencer::statusTextChanged, this, &PlayerPage::refreshDisplay);
+    connect(&m_ctx.player, &MediaPlayer::stateChanged, this, &PlayerPage::refreshDisplay);
 }
 
 PlayerPage::~PlayerPage() = default;
@@ -243,7 +251,7 @@ void PlayerPage::buildControls()
 
     m_poll = new QTimer(this);
     m_poll->setObjectName(QStringLiteral("时钟1"));
-    connect(m_poll, &QTimer::timeout, this, &PlayerPage::handlePollTick);
+    connect(m_poll, &QTimer::timeout, this, &PlayerPage::refreshDisplay);
 
     m_positionText = makeLabel(this, "歌曲播放时间", QRect(634, -2, 32, 14), QStringLiteral("00:00"));
     m_durationText = makeLabel(this, "歌曲总时间", QRect(585, -2, 32, 14), QStringLiteral("00:00"));
@@ -306,9 +314,14 @@ void PlayerPage::appendEpisode(int number, const std::string& nameGbk, const std
     item->setData(1, RawBytesRole, QByteArray::fromStdString(nameGbk));
     // Addresses go back to the site byte for byte, never through a round trip of decoding.
     item->setData(2, RawBytesRole, QByteArray::fromStdString(addressGbk));
+    m_sequencer.appendEpisode({ number, nameGbk, addressGbk });
 }
 
-void PlayerPage::clearEpisodes() { m_playList->clear(); }
+void PlayerPage::clearEpisodes()
+{
+    m_playList->clear();
+    m_sequencer.clearEpisodes();
+}
 
 namespace {
 
@@ -347,8 +360,6 @@ void PlayerPage::selectEpisode(int row)
     m_playList->setFocus();
 }
 
-void PlayerPage::loadEpisodePage(const std::string& address) { m_browser.navigate(address); }
-
 void PlayerPage::setTimerRunning(bool running)
 {
     if (running)
@@ -357,57 +368,11 @@ void PlayerPage::setTimerRunning(bool running)
         m_poll->stop();
 }
 
-void PlayerPage::startChosenEpisode()
-{
-    m_ctx.state.EpisodeIndex = currentRow();
-    m_ctx.desktop.playSound(Desktop::Sound::Click);
-    if (episodeAddress(m_ctx.state.EpisodeIndex).empty()) {
-        m_ctx.desktop.showMessage(QStringLiteral("获取失败"));
-        return;
-    }
-    // Only the page is requested now; the timer, the player and the labels keep their
-    // state until the page has loaded.
-    loadEpisodePage(episodeAddress(currentRow()));
-}
+void PlayerPage::startChosenEpisode() { m_sequencer.startEpisode(currentRow()); }
 
-void PlayerPage::stepEpisode(int step)
-{
-    setTimerRunning(false);
-    m_ctx.desktop.playSound(Desktop::Sound::Click);
-    // Not held within the list: it may reach -1 or the row count, and a step back
-    // from there returns to the first or last row.
-    m_ctx.state.EpisodeIndex += step;
-    selectEpisode(m_ctx.state.EpisodeIndex);
-    if (episodeAddress(m_ctx.state.EpisodeIndex).empty()) {
-        m_ctx.desktop.showMessage(QStringLiteral("获取失败"));
-        return;
-    }
-    loadEpisodePage(episodeAddress(currentRow()));
-}
+void PlayerPage::stepEpisode(int step) { m_sequencer.step(step); }
 
-void PlayerPage::handleEpisodeLoaded()
-{
-    m_episodeTitle->setText(fromGbk(episodeName(currentRow())));
-    m_ctx.state.PageText = m_browser.documentText();
-
-    // The play-count page, a page whose script has not arrived, or an address the
-    // player would refuse: what is playing goes on playing.
-    const std::optional<std::string> address = resolveMediaAddress(
-        m_ctx.state.PageText, m_ctx.state.sites.CatalogueDomain, m_ctx.state.listeningLine == ListeningLine::Telecom);
-    if (!address || !isPlayableAddress(*address))
-        return;
-
-    m_ctx.player.stop();
-    // A new episode is always heard; the mute button keeps showing what it showed.
-    m_ctx.player.setMute(false);
-    setTimerRunning(true);
-    PlayCountReport();
-    m_ctx.player.setURL(*address);
-}
-
-void PlayerPage::PlayCountReport() { m_browser.navigate(m_ctx.state.sites.MakerSiteAddress + "/?bofangcishu"); }
-
-void PlayerPage::handlePollTick()
+void PlayerPage::refreshDisplay()
 {
     MediaPlayer& player = m_ctx.player;
     m_positionText->setText(player.currentPositionString());
@@ -422,33 +387,12 @@ void PlayerPage::handlePollTick()
         m_writingPosition = false;
     }
 
-    m_statusText->setText(player.status());
-    if (m_statusText->text() != QStringLiteral("已停止")) {
-        m_playButton->setChecked(true);
-        return;
-    }
-
-    // The item has ended, or was stopped from elsewhere: on to the next row.
-    m_playButton->setChecked(false);
-    setTimerRunning(false);
-    m_ctx.desktop.playSound(Desktop::Sound::Click);
-    m_ctx.state.EpisodeIndex += 1;
-    selectEpisode(m_ctx.state.EpisodeIndex);
-    // Past the last row playback simply ends, without a message.
-    if (!episodeAddress(m_ctx.state.EpisodeIndex).empty())
-        loadEpisodePage(episodeAddress(currentRow()));
+    m_statusText->setText(m_sequencer.statusText());
+    const PlaybackState state = player.playbackState();
+    m_playButton->setChecked(state == PlaybackState::Loading || state == PlaybackState::Playing);
 }
 
-void PlayerPage::handlePlayPauseClicked()
-{
-    if (m_playButton->isChecked()) {
-        m_ctx.player.play();
-        setTimerRunning(true);
-    } else {
-        m_ctx.player.pause();
-        setTimerRunning(false);
-    }
-}
+void PlayerPage::handlePlayPauseClicked() { m_sequencer.playOrPause(m_playButton->isChecked()); }
 
 void PlayerPage::handleMuteClicked() { m_ctx.player.setMute(m_muteButton->isChecked()); }
 

@@ -1,11 +1,13 @@
 // The page on which a book's episodes are played. The catalogue and favourites flows
-// fill its play list; choosing an episode loads the episode's page into the hidden
-// browser box, and when it has loaded the media address is cut out of its script and
-// handed to the media player. A one-second poll mirrors the player on the page and
-// moves on to the next episode when the player reads "已停止".
+// fill its play list; the page hands the listener's choices to the book sequencer,
+// which loads episode pages through the hidden browser box and drives the media
+// player, and shows what the sequencer and the player report. A one-second clock
+// refreshes the position while an episode is followed.
 #pragma once
 
 #include "fetch/BrowserBox.h"
+#include "player/BookSequencer.h"
+#include "player/BrowserEpisodeLoader.h"
 
 #include <QWidget>
 
@@ -52,8 +54,7 @@ public:
     // Starting the chosen episode: from a double-click, the Enter key and "播放小说".
     void startChosenEpisode();
     void stepEpisode(int step);
-    // Requests the play-count address through the hidden browser box.
-    void PlayCountReport();
+    [[nodiscard]] BookSequencer& sequencer() { return m_sequencer; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,10 +63,8 @@ protected:
 private:
     void buildControls();
     void buildMenu();
-    void loadEpisodePage(const std::string& address);
     void setTimerRunning(bool running);
-    void handleEpisodeLoaded();
-    void handlePollTick();
+    void refreshDisplay();
     void handlePlayPauseClicked();
     void handleMuteClicked();
     void handleListMenuRequested(const QPoint& position);
@@ -73,6 +72,8 @@ private:
 
     AppContext& m_ctx;
     BrowserBox m_browser; // 超文本浏览框2
+    BrowserEpisodeLoader m_loader;
+    BookSequencer m_sequencer;
     QTreeWidget* m_playList = nullptr;
     QSlider* m_positionSlider = nullptr;
     QSlider* m_volumeSlider = nullptr;

@@ -49,7 +49,6 @@ Application::Application(const Options& options)
     , m_desktop(options.desktop ? *options.desktop : m_qtDesktop)
     , m_host(m_desktop)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
-    , m_context { m_state, m_host, m_desktop, m_fetchTask, m_player, &m_sleepTimer }
 {
     // The end-to-end tests cannot wait a quarter of an hour: they are offered a short timer.
     m_sleepTimer.setOtherMinutesOffered(qEnvironmentVariableIntValue("SONGTAO_TEST_SLEEP_MINUTES"));
@@ -58,10 +57,11 @@ Application::Application(const Options& options)
     initPlayerResources();
     initRadioResources();
     m_host.setQuitHandler([this] { QuitProgram(); });
-    m_host.setDialogOpeners([this] { openLineDialog(); }, [this] {
-        FavouriteDialog dialog(m_context);
-        runDialog(dialog);
-    });
+    m_host.setDialogOpeners([this] { openLineDialog(); },
+        [this] {
+            FavouriteDialog dialog(*m_context);
+            runDialog(dialog);
+        });
     // Two direct switches refill the favourites list; the crosstalk one chooses its search kind.
     m_host.setAfterDirectSwitch([this](DirectSwitch which) {
         if (which == DirectSwitch::PlayerToFavourites || which == DirectSwitch::AppCentreToFavourites) {
@@ -83,10 +83,10 @@ void Application::registerPages()
     const QRect wide(33, 50, 679, 388);
     const QRect narrow(34, 50, 678, 388);
     m_host.registerPage(PageId::Catalogue,
-        { [this](QWidget* parent) { return new CataloguePage(m_context, parent); },
+        { [this](QWidget* parent) { return new CataloguePage(*m_context, parent); },
             [this](QWidget* page) {
                 m_mainWindow->setPictureButtonsVisible(true);
-                qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(m_context); });
+                qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(*m_context); });
                 // "搜索小说" has shown the search page; it then chooses the novels.
                 qobject_cast<CataloguePage*>(page)->setSearchKindHandler([this] {
                     if (auto* search = qobject_cast<SearchPage*>(m_host.page(PageId::Search)))
@@ -95,25 +95,25 @@ void Application::registerPages()
             },
             false, narrow });
     m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, wide });
-    m_host.registerPage(PageId::Player,
-        { [this](QWidget* parent) { return new PlayerPage(m_context, parent); }, {}, false, narrow });
+    m_host.registerPage(
+        PageId::Player, { [this](QWidget* parent) { return new PlayerPage(*m_context, parent); }, {}, false, narrow });
     m_host.registerPage(PageId::Download,
-        { [this](QWidget* parent) { return new DownloadPage(m_context, parent); }, {}, true, narrow });
-    m_host.registerPage(PageId::Radio,
-        { [this](QWidget* parent) { return new RadioPage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new DownloadPage(*m_context, parent); }, {}, true, narrow });
+    m_host.registerPage(
+        PageId::Radio, { [this](QWidget* parent) { return new RadioPage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Settings,
         { [this](QWidget* parent) { return new SettingsPage(m_state, m_desktop, parent); }, {}, true, narrow });
 
     m_host.registerPage(
-        PageId::Splash, { [this](QWidget* parent) { return new SplashPage(m_context, parent); }, {}, true, wide });
+        PageId::Splash, { [this](QWidget* parent) { return new SplashPage(*m_context, parent); }, {}, true, wide });
     m_host.registerPage(PageId::About,
         { [this](QWidget* parent) { return new AboutPage(m_state.sites, m_host, parent); }, {}, true, wide });
     m_host.registerPage(
-        PageId::Search, { [this](QWidget* parent) { return new SearchPage(m_context, parent); }, {}, true, wide });
+        PageId::Search, { [this](QWidget* parent) { return new SearchPage(*m_context, parent); }, {}, true, wide });
     m_host.registerPage(PageId::AppCentre,
-        { [this](QWidget* parent) { return new AppCentrePage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new AppCentrePage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Favourites,
-        { [this](QWidget* parent) { return new FavouritesPage(m_context, parent); }, {}, true, narrow });
+        { [this](QWidget* parent) { return new FavouritesPage(*m_context, parent); }, {}, true, narrow });
 }
 
 void Application::registerParsers()
@@ -122,28 +122,27 @@ void Application::registerParsers()
         if (CataloguePage* catalogue = cataloguePage())
             catalogue->ParseCatalogueList();
     });
-    m_fetchTask.registerParser("播放器", [this] { ParseBookPage(m_context); });
+    m_fetchTask.registerParser("播放器", [this] { ParseBookPage(*m_context); });
     m_fetchTask.registerParser("取搜索结果吧", [this] {
         if (auto* search = qobject_cast<SearchPage*>(m_host.loadPage(PageId::Search)))
             search->ParseSearchResults();
     });
 }
 
-CataloguePage* Application::cataloguePage()
-{
-    return qobject_cast<CataloguePage*>(m_host.loadPage(PageId::Catalogue));
-}
+CataloguePage* Application::cataloguePage() { return qobject_cast<CataloguePage*>(m_host.loadPage(PageId::Catalogue)); }
 
 bool Application::createMediaPlayer()
 {
     MpvMediaPlayer::Options options;
     options.nullAudio = m_options.nullAudio;
-    std::unique_ptr<MpvMediaPlayer> player = MpvMediaPlayer::create(options);
-    if (!player)
+    m_player = MpvMediaPlayer::create(options);
+    if (!m_player)
         return false;
-    m_player.hold(std::move(player));
+    m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, &m_sleepTimer });
     return true;
 }
+
+MediaPlayer* Application::player() const { return m_player.get(); }
 
 void Application::openLineDialog()
 {
@@ -174,7 +173,13 @@ bool Application::start()
     // the last window that counts makes Qt ask every window to close, and the main
     // window answers that by hiding.
     QApplication::setQuitOnLastWindowClosed(false);
-    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, m_player);
+    // The main window drives the player from its hotkeys, so the player comes first;
+    // without one the program cannot play anything and ends with its message.
+    if (!createMediaPlayer()) {
+        m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
+        return false;
+    }
+    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, *m_player);
     m_host.setMainWindow(m_mainWindow.get());
     m_qtDesktop.setDialogParent(m_mainWindow.get());
     m_mainWindow->startNewsStrip();
@@ -182,10 +187,6 @@ bool Application::start()
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(programPalette());
 
-    if (!createMediaPlayer()) {
-        m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
-        return false;
-    }
     RegisterHotkeys();
 
     const std::string stored = readStoredLine();
@@ -193,6 +194,7 @@ bool Application::start()
     m_mainWindow->putUpTrayIcon();
     m_mainWindow->addSleepTimerMenu(makeSleepTimerMenu(m_sleepTimer, m_mainWindow.get()));
     QObject::connect(&m_sleepTimer, &SleepTimer::changed, m_mainWindow.get(), [this] { showTrayDetails(); });
+    QObject::connect(m_player.get(), &MediaPlayer::streamTitleChanged, m_mainWindow.get(), [this] { showTrayDetails(); });
     const std::optional<ListeningLine> line = lineFromStoredValue(stored);
     if (!line)
         openLineDialog();
@@ -208,13 +210,25 @@ bool Application::start()
     return true;
 }
 
-int Application::HeldPlayerSleepTarget::volume() const
+int Application::PlayerSleepTarget::volume() const { return m_player ? m_player->volume() : 100; }
+
+void Application::PlayerSleepTarget::setVolume(int volume)
 {
-    const auto* player = dynamic_cast<const MpvMediaPlayer*>(m_player.held());
-    return player ? player->volume() : 100;
+    if (m_player)
+        m_player->setVolume(volume);
 }
 
-void Application::showTrayDetails() { m_mainWindow->setTrayDetails({ m_sleepTimer.displayText() }); }
+void Application::PlayerSleepTarget::pause()
+{
+    if (m_player)
+        m_player->pause();
+}
+
+void Application::showTrayDetails()
+{
+    // What is on, then the sleep timer; either line only while there is something to say.
+    m_mainWindow->setTrayDetails({ m_player->streamTitle(), m_sleepTimer.displayText() });
+}
 
 void Application::RegisterHotkeys()
 {
@@ -257,8 +271,8 @@ QString Application::describeState() const
         .arg(int(m_mainWindow->functionMenu()->isVisible()))
         .arg(pages.join(QLatin1Char(',')))
         .arg(list)
-        .arg(m_player.PlayState())
-        .arg(int(m_player.mute()))
+        .arg(m_player ? m_player->PlayState() : 0)
+        .arg(int(m_player && m_player->mute()))
         .arg(episode)
         .arg(episodes)
         .arg(int(polling));
@@ -279,7 +293,9 @@ void Application::ReleaseGlobals()
     if (m_released)
         return;
     m_released = true;
-    m_player.release();
+    // Pages hold the context and may still be asked to draw; the player goes first
+    // all the same, as nothing plays after this.
+    m_player.reset();
     m_facility.stop();
     if (m_instanceLock)
         m_instanceLock->unlock();

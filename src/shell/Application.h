@@ -8,18 +8,20 @@
 #include "fetch/FetchTask.h"
 #include "player/SleepTimer.h"
 #include "player/WakeClock.h"
-#include "shell/MediaPlayerHolder.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
 
 #include <QLockFile>
 
 #include <memory>
+#include <optional>
 
 class CataloguePage;
 class QDialog;
 class GlobalHotkeys;
 class MainWindow;
+class MediaPlayer;
+class MpvMediaPlayer;
 class StateProbe;
 
 class Application {
@@ -44,7 +46,8 @@ public:
     [[nodiscard]] SharedState& state() { return m_state; }
     [[nodiscard]] PageHost& pageHost() { return m_host; }
     [[nodiscard]] MainWindow* mainWindow() const { return m_mainWindow.get(); }
-    [[nodiscard]] MediaPlayerHolder& player() { return m_player; }
+    // The media player; null until start() has made it.
+    [[nodiscard]] MediaPlayer* player() const;
     [[nodiscard]] FetchTask& fetchTask() { return m_fetchTask; }
     [[nodiscard]] CataloguePage* cataloguePage();
 
@@ -59,19 +62,19 @@ private:
     void runDialog(QDialog& dialog);
     void showTrayDetails();
 
-    // The sleep timer acts on whichever player the holder holds.
-    class HeldPlayerSleepTarget : public SleepTarget {
+    // The sleep timer acts on the program's player once start() has made it.
+    class PlayerSleepTarget : public SleepTarget {
     public:
-        explicit HeldPlayerSleepTarget(MediaPlayerHolder& player)
+        explicit PlayerSleepTarget(const std::unique_ptr<MpvMediaPlayer>& player)
             : m_player(player)
         {
         }
         [[nodiscard]] int volume() const override;
-        void setVolume(int volume) override { m_player.setVolume(volume); }
-        void pause() override { m_player.pause(); }
+        void setVolume(int volume) override;
+        void pause() override;
 
     private:
-        MediaPlayerHolder& m_player;
+        const std::unique_ptr<MpvMediaPlayer>& m_player;
     };
 
     Options m_options;
@@ -79,13 +82,14 @@ private:
     QtDesktop m_qtDesktop;
     Desktop& m_desktop;
     FetchFacility m_facility;
-    MediaPlayerHolder m_player;
+    // Made by start(); the pages get it through the context, which exists from then on.
+    std::unique_ptr<MpvMediaPlayer> m_player;
     PageHost m_host;
     FetchTask m_fetchTask;
     QtWakeClock m_sleepClock;
-    HeldPlayerSleepTarget m_sleepTarget { m_player };
+    PlayerSleepTarget m_sleepTarget { m_player };
     SleepTimer m_sleepTimer { m_sleepTarget, m_sleepClock };
-    AppContext m_context;
+    std::optional<AppContext> m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::unique_ptr<GlobalHotkeys> m_hotkeys;

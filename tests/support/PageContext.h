@@ -1,14 +1,14 @@
 // What a page of the program is given, for tests of one page against the site
 // stand-in: the shared values, a recording desktop, the page host, the background
-// fetch and an empty media player holder. A test fixture derives from it to use the
-// members by their names.
+// fetch and a media player that plays nothing. A test fixture derives from it to use
+// the members by their names.
 #pragma once
 
 #include "core/AppContext.h"
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
-#include "shell/MediaPlayerHolder.h"
+#include "gui/player/FakeMediaPlayer.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
 
@@ -18,6 +18,6 @@ struct PageContext {
     PageHost host { desktop };
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
-    MediaPlayerHolder player;
+    FakeMediaPlayer player;
     AppContext context { state, host, desktop, fetchTask, player };
 };

@@ -182,6 +182,8 @@ public:
     Options options;
     int port = 0;
     std::atomic<bool> stopping { false };
+    // Live streams whose connection is still open.
+    std::atomic<int> liveStreams { 0 };
     std::mutex waitMutex;
     std::condition_variable waitCondition;
 
@@ -194,7 +196,7 @@ public:
     std::mutex cacheMutex;
     std::map<int, std::shared_ptr<const std::string>> bigLists;
 
-    demosite::LiveStreams liveStreams;
+    demosite::LiveStreams unsteadyStreams;
 
     std::vector<std::unique_ptr<Listener>> listeners;
     std::vector<std::thread> threads;
@@ -398,7 +400,7 @@ private:
             if (!connection.peekHead(head))
                 break;
             // The dead station always refuses, before any fault is counted.
-            bool deadStation = head.target == "/radio/dead" || m_site.liveStreams.refuses(head.target);
+            bool deadStation = head.target == "/radio/dead" || m_site.unsteadyStreams.refuses(head.target);
             std::optional<Fault> fault;
             if (!deadStation && !Impl::isControl(head.target))
                 fault = m_site.takeFault(head.target);
@@ -475,6 +477,7 @@ Reply DemoSite::Impl::route(const httplib::Request& req)
     static const std::regex bigListRe(R"(/big/list_(\d+)\.htm)");
     static const std::regex bigBytesRe(R"(/big/bytes_(\d+))");
     static const std::regex radioRe(R"(/radio/live/(\d+))");
+    static const std::regex radioListRe(R"(/radio/list\.(m3u|pls))");
     static const std::regex packageListRe(R"(/dl/fenlei/(\d+)_(-?\d+)\.html)");
     static const std::regex packagePageRe(R"(/dl/(?:down/d_|yousheng/down)(\d+)\.html)");
     static const std::regex fileRe(R"(/dl/files/(.+)-(\d+)\.zip)");
@@ -557,7 +560,7 @@ Reply DemoSite::Impl::route(const httplib::Request& req)
         };
         return r;
     }
-    if (auto live = liveStreams.route(path, query, req.get_header_value("Icy-MetaData"))) {
+    if (auto live = unsteadyStreams.route(path, query, req.get_header_value("Icy-MetaData"))) {
         Reply r;
         r.contentType = "audio/wav";
         r.pacedBytesPerSecond = live->bytesPerSecond;
@@ -573,6 +576,21 @@ Reply DemoSite::Impl::route(const httplib::Request& req)
         r.pacedBytesPerSecond = sampleRate * 2;
         auto station = static_cast<uint32_t>(toInt(m[1]));
         r.generator = [station](uint64_t offset, char* out, size_t n) { radioBytes(station, offset, out, n); };
+        return r;
+    }
+    if (std::regex_match(path, m, radioListRe)) {
+        // Two live streams, as a station that hands out a playlist.
+        const std::string first = bases().first + "/radio/live/1";
+        const std::string second = bases().first + "/radio/live/2";
+        Reply r;
+        if (m[1] == "m3u") {
+            r.contentType = "audio/x-mpegurl";
+            r.body = "#EXTM3U\n#EXTINF:-1,first\n" + first + "\n#EXTINF:-1,second\n" + second + "\n";
+        } else {
+            r.contentType = "audio/x-scpls";
+            r.body = "[playlist]\nNumberOfEntries=2\nFile1=" + first + "\nTitle1=first\nFile2=" + second
+                + "\nTitle2=second\nVersion=2\n";
+        }
         return r;
     }
     if (std::regex_match(path, m, packageListRe)) {
@@ -668,6 +686,8 @@ void DemoSite::Impl::emit(const Reply& reply, const httplib::Request& req, httpl
         // Only the stream's own drop takes it away for a while, not a fault's.
         auto dropped = drop == reply.pacedDropAfterBytes ? reply.dropped : std::function<void()>();
         auto started = Clock::now();
+        ++liveStreams;
+        auto released = [this](bool) { --liveStreams; };
         auto provider = [this, generator, rate, drop, dropped, started](size_t offset, httplib::DataSink& sink) {
             if (drop >= 0 && static_cast<int64_t>(offset) >= drop) {
                 if (dropped)
@@ -686,9 +706,9 @@ void DemoSite::Impl::emit(const Reply& reply, const httplib::Request& req, httpl
             return sink.write(chunk.data(), n);
         };
         if (fault.length == Fault::Length::CloseDelimited)
-            res.set_content_provider(reply.contentType, provider);
+            res.set_content_provider(reply.contentType, provider, released);
         else
-            res.set_chunked_content_provider(reply.contentType, provider);
+            res.set_chunked_content_provider(reply.contentType, provider, released);
         return;
     }
 
@@ -840,6 +860,7 @@ void DemoSite::stop()
 }
 
 int DemoSite::port() const { return m_impl->port; }
+int DemoSite::liveStreamsOpen() const { return m_impl->liveStreams; }
 std::string DemoSite::base() const { return m_impl->bases().first; }
 std::string DemoSite::secondLineBase() const { return m_impl->bases().second; }
 std::string DemoSite::catalogueDomain() const { return "0.1:" + std::to_string(m_impl->port); }

@@ -45,6 +45,8 @@
 //   /radio/live/<n>        an endless WAV stream, paced at real time, chunked; /radio/dead closes
 //       the connection without answering. /radio/flaky/<n> (drops, then stays away a while) and
 //       /radio/icy/<n> (changing ICY stream titles): see LiveStreams.h.
+//   /radio/list.m3u, /radio/list.pls  a playlist of two live streams: base()/radio/live/1, then
+//       base()/radio/live/2.
 // Download site, under /dl (DownloadSite = downloadSite()):
 //   /dl/fenlei/<n>_<page>.html  for n in 50..56, 59, 60, 61, 49; 25 pages of 30 entries (fewer on the
 //       last); category 50 sums up "共736部". Entry i of page p is package n*1000 + (p-1)*30 + i, its
@@ -137,6 +139,8 @@ public:
     [[nodiscard]] bool start();
     void stop();
     [[nodiscard]] int port() const;
+    // Live streams being sent: a connection counts until the client or the site closes it.
+    [[nodiscard]] int liveStreamsOpen() const;
 
     [[nodiscard]] std::string base() const; // "http://127.0.0.1:<port>"
     [[nodiscard]] std::string secondLineBase() const; // "http://127.0.10.1:<port>"

@@ -1,4 +1,4 @@
-// A media player whose status the test scripts, and which records what it was told.
+// A media player whose state the test scripts, and which records what it was told.
 #pragma once
 
 #include "player/MediaPlayer.h"
@@ -8,22 +8,44 @@
 
 class FakeMediaPlayer : public MediaPlayer {
 public:
-    void setURL(const std::string& address) override
+    void setURL(const std::string& address) override { openAt(address, 0); }
+    void openAt(const std::string& address, double seconds) override
     {
         if (!isPlayableAddress(address))
             return;
         calls.push_back("url " + address);
+        if (seconds > 0)
+            calls.push_back("start " + std::to_string(static_cast<int>(seconds)));
         url = address;
-        statusText = QStringLiteral("正在连接...");
+        startedAt = seconds;
+        position = seconds;
+        setState(PlaybackState::Loading, QStringLiteral("正在连接..."));
     }
     void play() override { calls.push_back("play"); }
     void pause() override { calls.push_back("pause"); }
     void stop() override
     {
         calls.push_back("stop");
-        statusText = QStringLiteral("已停止");
+        const bool active
+            = state == PlaybackState::Loading || state == PlaybackState::Playing || state == PlaybackState::Paused;
+        setState(PlaybackState::Stopped, QStringLiteral("已停止"));
+        if (active)
+            emit stoppedOnRequest();
     }
-    [[nodiscard]] int PlayState() const override { return state; }
+    [[nodiscard]] int PlayState() const override
+    {
+        switch (state) {
+        case PlaybackState::Playing:
+            return PlayStatePlaying;
+        case PlaybackState::Paused:
+            return 2;
+        case PlaybackState::Loading:
+            return 9;
+        default:
+            return 1;
+        }
+    }
+    [[nodiscard]] PlaybackState playbackState() const override { return state; }
     [[nodiscard]] bool mute() const override { return muted; }
     void setMute(bool value) override
     {
@@ -32,11 +54,33 @@ public:
     }
     void setVolume(int volume) override { calls.push_back("volume " + std::to_string(volume)); }
     void setCurrentPosition(int seconds) override { calls.push_back("seek " + std::to_string(seconds)); }
+    void setSpeed(double value) override { MediaPlayer::setSpeed(value); }
     [[nodiscard]] double currentPosition() const override { return position; }
+    [[nodiscard]] double duration() const override { return durationSeconds.toDouble(); }
     [[nodiscard]] QString currentPositionString() const override { return positionText; }
     [[nodiscard]] QString durationString() const override { return durationText; }
     [[nodiscard]] QString durationInfo() const override { return durationSeconds; }
     [[nodiscard]] QString status() const override { return statusText; }
+
+    // The state as the test scripts it, with its text, reported as the real player does.
+    void setState(PlaybackState next, const QString& text)
+    {
+        state = next;
+        statusText = text;
+        emit stateChanged(next);
+    }
+    void playing() { setState(PlaybackState::Playing, QStringLiteral("正在播放")); }
+    // The item plays to its end.
+    void endByItself()
+    {
+        setState(PlaybackState::Ended, QStringLiteral("已停止"));
+        emit endedByItself();
+    }
+    void advanceTo(double seconds)
+    {
+        position = seconds;
+        emit positionChanged(seconds);
+    }
 
     [[nodiscard]] std::vector<std::string> urls() const
     {
@@ -49,8 +93,9 @@ public:
 
     std::vector<std::string> calls;
     std::string url;
+    double startedAt = 0;
     QString statusText = QStringLiteral("已停止");
-    int state = 1;
+    PlaybackState state = PlaybackState::Stopped;
     bool muted = false;
     double position = 0;
     QString positionText;

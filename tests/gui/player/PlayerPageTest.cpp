@@ -284,15 +284,15 @@ TEST_F(PlayerPageTest, ANewEpisodeUnmutesWhileTheMuteButtonStaysPressed)
     EXPECT_EQ(m_player.calls.back(), "mute off");
 }
 
-TEST_F(PlayerPageTest, ThePollMirrorsThePlayerAndMovesOnWhenItReadsStopped)
+TEST_F(PlayerPageTest, ThePageMirrorsThePlayerAndMovesOnWhenTheEpisodeEndsByItself)
 {
     doubleClickRow(0);
     ASSERT_TRUE(waitForUrls(1));
-    m_player.statusText = QStringLiteral("正在播放");
     m_player.positionText = QStringLiteral("00:07");
     m_player.durationText = QStringLiteral("03:20");
     m_player.durationSeconds = QStringLiteral("200.5");
     m_player.position = 7.9;
+    m_player.playing();
     tick();
     EXPECT_EQ(labelText("歌曲播放时间"), QStringLiteral("00:07"));
     EXPECT_EQ(labelText("歌曲总时间"), QStringLiteral("03:20"));
@@ -301,17 +301,15 @@ TEST_F(PlayerPageTest, ThePollMirrorsThePlayerAndMovesOnWhenItReadsStopped)
     EXPECT_EQ(position->maximum(), 200);
     EXPECT_EQ(position->value(), 7);
     EXPECT_TRUE(button(1)->isChecked());
-    // The poll's own writing of the slider is no seek.
+    // The page's own writing of the slider is no seek.
     EXPECT_EQ(std::count_if(m_player.calls.begin(), m_player.calls.end(),
                   [](const std::string& call) { return call.rfind("seek", 0) == 0; }),
         0);
 
     const int soundsBefore = m_desktop.clickSounds();
-    m_player.statusText = QStringLiteral("已停止");
-    tick();
+    m_player.endByItself();
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
     EXPECT_FALSE(button(1)->isChecked());
-    EXPECT_FALSE(poll()->isActive());
     EXPECT_EQ(m_desktop.clickSounds(), soundsBefore + 1);
     EXPECT_EQ(m_state.EpisodeIndex, 1);
     EXPECT_EQ(m_page->currentRow(), 1);
@@ -320,13 +318,29 @@ TEST_F(PlayerPageTest, ThePollMirrorsThePlayerAndMovesOnWhenItReadsStopped)
     EXPECT_TRUE(poll()->isActive());
 }
 
+TEST_F(PlayerPageTest, AStopOnRequestShowsStoppedAndNeverStartsTheNextEpisode)
+{
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/maker/?bofangcishu") == 1; }));
+    m_player.playing();
+    // The radio's stop button, or a station started from the radio page.
+    m_player.stop();
+    tick();
+    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
+    EXPECT_FALSE(button(1)->isChecked());
+    settle();
+    EXPECT_EQ(m_state.EpisodeIndex, 0);
+    EXPECT_EQ(m_player.urls().size(), 1u);
+    EXPECT_EQ(pageRequests(), 1);
+}
+
 TEST_F(PlayerPageTest, AfterTheLastRowTheTimerStopsWithoutAMessage)
 {
     doubleClickRow(2);
     ASSERT_TRUE(waitForUrls(1));
     ASSERT_TRUE(waitFor([&] { return m_server.paths().size() >= 2; }));
-    m_player.statusText = QStringLiteral("已停止");
-    tick();
+    m_player.endByItself();
     EXPECT_FALSE(poll()->isActive());
     EXPECT_EQ(m_state.EpisodeIndex, 3);
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
@@ -336,42 +350,59 @@ TEST_F(PlayerPageTest, AfterTheLastRowTheTimerStopsWithoutAMessage)
     EXPECT_EQ(m_player.urls().size(), 1u);
 }
 
-TEST_F(PlayerPageTest, APageWithoutTheMediaScriptLeavesThePlayerAlone)
+struct PagePlayingNothing {
+    const char* name;
+    std::string (*page)();
+};
+
+class PlayerPageFailureTest : public PlayerPageTest, public testing::WithParamInterface<PagePlayingNothing> { };
+
+// A page whose script is missing, whose chosen line is missing, or whose line would
+// have the player open a local file: the episode playing stops and the page says why.
+TEST_P(PlayerPageFailureTest, AnEpisodePageWithoutAnAddressOnTheLineShowsTheFailure)
 {
-    m_page->appendEpisode(4, gbkFromUtf8("第4集.mp3"), m_server.address("/ep/silent.htm"));
+    m_server.serve("/ep/4.htm", GetParam().page(), "text/html; charset=gb2312");
+    m_page->appendEpisode(4, gbkFromUtf8("第4集.mp3"), m_server.address("/ep/4.htm"));
     doubleClickRow(0);
     ASSERT_TRUE(waitForUrls(1));
-    // The first episode's play count answers through the same browser box; it must have
-    // been handled before the silent page, or its answer could be the last page read.
-    ASSERT_TRUE(waitFor([&] { return m_state.PageText == "<html><body>1024</body></html>"; }));
-    m_player.statusText = QStringLiteral("正在播放");
-    const auto callsBefore = m_player.calls;
+    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/maker/?bofangcishu") == 1; }));
+    m_player.playing();
+    m_player.calls.clear();
+
     doubleClickRow(3);
-    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/ep/silent.htm") == 1; }));
-    // The server has seen the request; under load its answer may still be on its way to the page.
-    const std::string silentPage = gbkFromUtf8("<html><body>本集暂停收听</body></html>");
-    ASSERT_TRUE(waitFor([&] { return m_state.PageText == silentPage; }));
+    ASSERT_TRUE(waitFor([&] { return m_state.PageText == GetParam().page(); }));
+    EXPECT_EQ(m_player.calls, std::vector<std::string> { "stop" });
+    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("播放失败！没有找到本线路的播放地址"));
+    EXPECT_EQ(labelText("透明标签3"), QStringLiteral("第4集.mp3"));
+    EXPECT_FALSE(button(1)->isChecked());
+    EXPECT_FALSE(poll()->isActive());
     settle();
-    EXPECT_EQ(m_player.calls, callsBefore);
-    EXPECT_EQ(m_player.statusText, QStringLiteral("正在播放"));
     EXPECT_EQ(m_server.requestsFor("/maker/?bofangcishu"), 1);
-    EXPECT_EQ(m_state.PageText, silentPage);
+    EXPECT_EQ(m_state.EpisodeIndex, 3);
+
+    // The next episode that resolves clears the failure.
+    doubleClickRow(1);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, telecomAddress(2));
+    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("正在连接..."));
 }
 
-TEST_F(PlayerPageTest, AnAddressThePlayerWouldRefuseIsNotPlayed)
-{
-    // A page whose line starts with a local file address.
-    std::string page = episodePage(5);
-    page.replace(page.find("http://dx."), 10, "file:///");
-    m_server.serve("/ep/5.htm", page, "text/html");
-    m_page->appendEpisode(5, gbkFromUtf8("第5集.mp3"), m_server.address("/ep/5.htm"));
-    doubleClickRow(3);
-    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/ep/5.htm") == 1; }));
-    settle();
-    EXPECT_TRUE(m_player.calls.empty());
-    EXPECT_FALSE(poll()->isActive());
-    EXPECT_EQ(m_server.requestsFor("/maker/?bofangcishu"), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Pages, PlayerPageFailureTest,
+    testing::Values(
+        PagePlayingNothing { "NoMediaScript", [] { return gbkFromUtf8("<html><body>本集暂停收听</body></html>"); } },
+        PagePlayingNothing { "NoTelecomLine",
+            [] {
+                std::string page = episodePage(4);
+                page.erase(page.find("url[2]="), page.find("url[3]=") - page.find("url[2]="));
+                return page;
+            } },
+        PagePlayingNothing { "LocalFileOnTheLine",
+            [] {
+                std::string page = episodePage(4);
+                page.replace(page.find("http://dx."), 10, "file:///");
+                return page;
+            } }),
+    [](const testing::TestParamInfo<PagePlayingNothing>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerPageTest, PlayPauseButtonDrivesThePlayerAndTheTimer)
 {

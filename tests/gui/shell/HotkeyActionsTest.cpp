@@ -82,15 +82,16 @@ TEST_F(Hotkeys, AltATogglesTheMainWindow)
 TEST_F(Hotkeys, AltQPausesWhilePlayingAndPlaysOtherwise)
 {
     struct Case {
-        int playState;
+        PlaybackState state;
         const char* call;
     };
-    const Case cases[] = { { 3, "pause" }, { 2, "play" }, { 1, "play" }, { 0, "play" } };
+    const Case cases[] = { { PlaybackState::Playing, "pause" }, { PlaybackState::Paused, "play" },
+        { PlaybackState::Stopped, "play" }, { PlaybackState::Loading, "play" }, { PlaybackState::Ended, "play" } };
     for (const Case& c : cases) {
         player.calls.clear();
-        player.state = c.playState;
+        player.state = c.state;
         window.hotkeyArrived(33012);
-        EXPECT_EQ(player.calls, std::vector<std::string> { c.call }) << c.playState;
+        EXPECT_EQ(player.calls, std::vector<std::string> { c.call }) << int(c.state);
     }
 }
 

@@ -1,0 +1,214 @@
+#include "player/BookSequencer.h"
+
+#include "core/Desktop.h"
+#include "core/SharedState.h"
+#include "player/EpisodeScript.h"
+#include "player/MediaPlayer.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString NoLineText = QStringLiteral("播放失败！没有找到本线路的播放地址");
+
+} // namespace
+
+BookSequencer::BookSequencer(
+    SharedState& state, MediaPlayer& player, EpisodePageLoader& loader, Desktop& desktop, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_player(player)
+    , m_loader(loader)
+    , m_desktop(desktop)
+{
+    connect(&m_player, &MediaPlayer::endedByItself, this, &BookSequencer::handleEndedByItself);
+    // A stop on request (the radio's stop, a station started elsewhere) ends the book
+    // where it is: nothing follows it.
+    // The player goes back to its normal speed for whatever plays next (a station).
+    connect(&m_player, &MediaPlayer::stoppedOnRequest, this, [this] {
+        setFollowing(false);
+        m_player.setSpeed(1.0);
+    });
+    connect(&m_player, &MediaPlayer::positionChanged, this, &BookSequencer::handlePosition);
+}
+
+BookSequencer::~BookSequencer() = default;
+
+void BookSequencer::appendEpisode(Episode episode) { m_episodes.push_back(std::move(episode)); }
+
+void BookSequencer::clearEpisodes()
+{
+    m_episodes.clear();
+    m_playingRow = -1;
+}
+
+std::string BookSequencer::episodeAddress(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(m_episodes.size()))
+        return {};
+    return m_episodes[static_cast<size_t>(row)].address;
+}
+
+void BookSequencer::startEpisode(int row)
+{
+    m_state.EpisodeIndex = row;
+    m_desktop.playSound(Desktop::Sound::Click);
+    if (episodeAddress(row).empty()) {
+        m_desktop.showMessage(QStringLiteral("获取失败"));
+        return;
+    }
+    // Only the page is requested now; the player keeps playing until it has arrived.
+    requestEpisode(row, std::nullopt);
+}
+
+void BookSequencer::continueEpisode(int row, double seconds)
+{
+    m_state.EpisodeIndex = row;
+    m_desktop.playSound(Desktop::Sound::Click);
+    if (episodeAddress(row).empty()) {
+        m_desktop.showMessage(QStringLiteral("获取失败"));
+        return;
+    }
+    requestEpisode(row, std::max(seconds, 0.0));
+}
+
+void BookSequencer::step(int step)
+{
+    setFollowing(false);
+    m_desktop.playSound(Desktop::Sound::Click);
+    // Not held within the list: it may reach -1 or the row count, and a step back from
+    // there returns to the first or last row.
+    m_state.EpisodeIndex += step;
+    emit episodeChosen(m_state.EpisodeIndex);
+    if (episodeAddress(m_state.EpisodeIndex).empty()) {
+        m_desktop.showMessage(QStringLiteral("获取失败"));
+        return;
+    }
+    requestEpisode(m_state.EpisodeIndex, std::nullopt);
+}
+
+void BookSequencer::playOrPause(bool play)
+{
+    if (play) {
+        m_player.setSpeed(m_speed);
+        m_player.play();
+    } else {
+        m_player.pause();
+    }
+    setFollowing(play);
+}
+
+void BookSequencer::requestEpisode(int row, std::optional<double> startSeconds)
+{
+    ++m_ticket;
+    m_requestedRow = row;
+    m_requestedStart = startSeconds;
+    m_loader.requestEpisodePage(m_ticket, episodeAddress(row));
+}
+
+void BookSequencer::episodePageArrived(int ticket, const std::string& page)
+{
+    m_state.PageText = page;
+    // An answer to an older request (the listener has moved on since) or to the play
+    // count: it plays nothing and counts nothing.
+    if (ticket != m_ticket || m_requestedRow < 0)
+        return;
+    const int row = m_requestedRow;
+    m_requestedRow = -1;
+    m_playingRow = row;
+    emit episodeResolved(row);
+    resolve(page);
+}
+
+void BookSequencer::resolve(const std::string& page)
+{
+    const bool telecom = m_state.listeningLine == ListeningLine::Telecom;
+    const std::string& domain = m_state.sites.CatalogueDomain;
+    const std::optional<std::string> address = resolveMediaAddress(page, domain, telecom);
+    // A page without the media script or without the chosen line, or an address the
+    // player would refuse: the listener is told, and the last episode does not play on
+    // as if it were this one.
+    if (!address || !hasLine(page, telecom ? "url[2]=" : "url[1]=", domain) || !isPlayableAddress(*address)) {
+        fail(NoLineText);
+        return;
+    }
+
+    const bool hadFailure = !m_failure.isEmpty();
+    m_failure.clear();
+    m_player.stop();
+    // A new episode is always heard; the mute button keeps showing what it showed.
+    m_player.setMute(false);
+    setFollowing(true);
+    m_loader.requestPlayCount(m_state.sites.MakerSiteAddress + "/?bofangcishu");
+    const double start = m_requestedStart ? *m_requestedStart : m_introSkip;
+    m_requestedStart.reset();
+    m_player.setSpeed(m_speed);
+    m_player.openAt(*address, start);
+    if (hadFailure)
+        emit statusTextChanged();
+}
+
+void BookSequencer::fail(const QString& text)
+{
+    m_requestedStart.reset();
+    m_player.stop();
+    setFollowing(false);
+    m_failure = text;
+    emit statusTextChanged();
+}
+
+void BookSequencer::setFollowing(bool following)
+{
+    if (m_following == following)
+        return;
+    m_following = following;
+    emit followingChanged(following);
+}
+
+void BookSequencer::handleEndedByItself()
+{
+    // Only an episode of this book that the book is following goes on; a station that
+    // plays to its end does not move the book.
+    if (!m_following)
+        return;
+    goOn();
+}
+
+void BookSequencer::handlePosition(double seconds)
+{
+    if (!m_following || m_outroSkip <= 0)
+        return;
+    // A stream whose length is unknown has no end to skip.
+    const double length = m_player.duration();
+    if (length <= 0 || length <= m_outroSkip || seconds < length - m_outroSkip)
+        return;
+    setFollowing(false);
+    m_player.stop();
+    goOn();
+}
+
+void BookSequencer::goOn()
+{
+    setFollowing(false);
+    m_desktop.playSound(Desktop::Sound::Click);
+    m_state.EpisodeIndex += 1;
+    emit episodeChosen(m_state.EpisodeIndex);
+    // Past the last row playback simply ends, without a message.
+    if (!episodeAddress(m_state.EpisodeIndex).empty())
+        requestEpisode(m_state.EpisodeIndex, std::nullopt);
+}
+
+void BookSequencer::setSpeed(double speed)
+{
+    m_speed = nearestSpeed(speed);
+    if (m_following)
+        m_player.setSpeed(m_speed);
+}
+
+void BookSequencer::setSkips(int introSeconds, int outroSeconds)
+{
+    m_introSkip = std::max(introSeconds, 0);
+    m_outroSkip = std::max(outroSeconds, 0);
+}
+
+QString BookSequencer::statusText() const { return m_failure.isEmpty() ? m_player.status() : m_failure; }

@@ -1,0 +1,113 @@
+// The order in which a book's episodes play, apart from any widget. The player page
+// hands it the episodes and the listener's intentions (start this episode, step,
+// play or pause, the speed and skips of the book); it asks a page loader for the
+// episode's page, cuts the media address for the listening line, counts the play and
+// starts the player, and goes on to the next episode only when the last one played to
+// its end by itself. The page shows what it reports.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class Desktop;
+class MediaPlayer;
+struct SharedState;
+
+// One row of a book's play list, GBK bytes as the book page gave them.
+struct Episode {
+    int number = 0;
+    std::string name;
+    std::string address; // the episode's page
+};
+
+// Where the sequencer's page requests go. Every answer comes back through
+// BookSequencer::episodePageArrived, with the ticket of its request.
+class EpisodePageLoader {
+public:
+    virtual ~EpisodePageLoader() = default;
+    virtual void requestEpisodePage(int ticket, const std::string& address) = 0;
+    // The play count: its answer is not read.
+    virtual void requestPlayCount(const std::string& address) = 0;
+};
+
+class BookSequencer : public QObject {
+    Q_OBJECT
+public:
+    // The ticket of an answer that belongs to no episode request (the play count's).
+    static constexpr int NoTicket = -1;
+
+    BookSequencer(SharedState& state, MediaPlayer& player, EpisodePageLoader& loader, Desktop& desktop,
+        QObject* parent = nullptr);
+    ~BookSequencer() override;
+
+    void appendEpisode(Episode episode);
+    void clearEpisodes();
+    [[nodiscard]] const std::vector<Episode>& episodes() const { return m_episodes; }
+    // Column 2 of a row; empty for a row outside the list.
+    [[nodiscard]] std::string episodeAddress(int row) const;
+
+    // The listener chose a row (double-click, Enter, "播放小说"): EpisodeIndex := row.
+    void startEpisode(int row);
+    // As startEpisode, the episode starting `seconds` into it (where the listener stopped).
+    void continueEpisode(int row, double seconds);
+    // 上一集 / 下一集: EpisodeIndex moves by `step`, within the list or not.
+    void step(int step);
+    // The play/pause button: play resumes (or starts the last item again) and makes the
+    // book follow on; pause holds it.
+    void playOrPause(bool play);
+    // An answer of the loader: the episode's page, or another page the loader read.
+    void episodePageArrived(int ticket, const std::string& page);
+
+    // The book's speed and skips; they apply to the episode playing and to every
+    // episode started after it.
+    void setSpeed(double speed);
+    [[nodiscard]] double speed() const { return m_speed; }
+    void setSkips(int introSeconds, int outroSeconds);
+    [[nodiscard]] int introSkip() const { return m_introSkip; }
+    [[nodiscard]] int outroSkip() const { return m_outroSkip; }
+
+    // Whether the book goes on when the episode ends by itself; shown by the page's clock.
+    [[nodiscard]] bool following() const { return m_following; }
+    // The row whose media the player was last given, or -1.
+    [[nodiscard]] int playingEpisode() const { return m_playingRow; }
+    // The failure of the last resolution while it stands, else the player's status.
+    [[nodiscard]] QString statusText() const;
+
+signals:
+    // A step moved EpisodeIndex: select this row (when it is one) and focus the list.
+    void episodeChosen(int row);
+    // The page of this row has arrived and is being played (or has failed).
+    void episodeResolved(int row);
+    void followingChanged(bool following);
+    // statusText() changed without the player's state changing.
+    void statusTextChanged();
+
+private:
+    void requestEpisode(int row, std::optional<double> startSeconds);
+    void resolve(const std::string& page);
+    void fail(const QString& text);
+    void setFollowing(bool following);
+    void handleEndedByItself();
+    void handlePosition(double seconds);
+    void goOn();
+
+    SharedState& m_state;
+    MediaPlayer& m_player;
+    EpisodePageLoader& m_loader;
+    Desktop& m_desktop;
+    std::vector<Episode> m_episodes;
+    // Only the answer to the latest request may play.
+    int m_ticket = 0;
+    int m_requestedRow = -1;
+    std::optional<double> m_requestedStart;
+    int m_playingRow = -1;
+    bool m_following = false;
+    QString m_failure;
+    double m_speed = 1.0;
+    int m_introSkip = 0;
+    int m_outroSkip = 0;
+};

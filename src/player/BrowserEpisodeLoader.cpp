@@ -1,0 +1,31 @@
+#include "player/BrowserEpisodeLoader.h"
+
+#include "fetch/BrowserBox.h"
+
+BrowserEpisodeLoader::BrowserEpisodeLoader(BrowserBox& browser, QObject* parent)
+    : QObject(parent)
+    , m_browser(browser)
+{
+    connect(&m_browser, &BrowserBox::documentLoaded, this, &BrowserEpisodeLoader::handleDocumentLoaded);
+}
+
+void BrowserEpisodeLoader::requestEpisodePage(int ticket, const std::string& address)
+{
+    m_pending[address].push_back(ticket);
+    m_browser.navigate(address);
+}
+
+void BrowserEpisodeLoader::requestPlayCount(const std::string& address) { m_browser.navigate(address); }
+
+void BrowserEpisodeLoader::handleDocumentLoaded()
+{
+    int ticket = BookSequencer::NoTicket;
+    if (auto waiting = m_pending.find(m_browser.address()); waiting != m_pending.end()) {
+        ticket = waiting->second.front();
+        waiting->second.pop_front();
+        if (waiting->second.empty())
+            m_pending.erase(waiting);
+    }
+    if (m_sequencer)
+        m_sequencer->episodePageArrived(ticket, m_browser.documentText());
+}
