@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -196,6 +197,12 @@ PlayerPage::PlayerPage(AppContext& ctx, QWidget* parent)
     connect(&m_sequencer, &BookSequencer::followingChanged, this, &PlayerPage::setTimerRunning);
     connect(&m_sequencer, &BookSequencer::statusTextChanged, this, &PlayerPage::refreshDisplay);
     connect(&m_ctx.player, &MediaPlayer::stateChanged, this, &PlayerPage::refreshDisplay);
+    if (SleepTimer* timer = m_ctx.sleepTimer) {
+        // The timer counts the episodes that end by themselves; when it runs out with one,
+        // the book stays there and the next episode is not asked for.
+        m_sequencer.setEndOfEpisodeGate([timer] { return !timer->handleEpisodeEnded(); });
+        connect(&m_sequencer, &BookSequencer::episodeResolved, timer, [timer] { timer->handleBookStarted(); });
+    }
 }
 
 PlayerPage::~PlayerPage() = default;
@@ -315,6 +322,9 @@ void PlayerPage::appendEpisode(int number, const std::string& nameGbk, const std
     // Addresses go back to the site byte for byte, never through a round trip of decoding.
     item->setData(2, RawBytesRole, QByteArray::fromStdString(addressGbk));
     m_sequencer.appendEpisode({ number, nameGbk, addressGbk });
+    // A book on the page: its episodes can be counted by the sleep timer from now on.
+    if (m_ctx.sleepTimer)
+        m_ctx.sleepTimer->handleBookStarted();
 }
 
 void PlayerPage::clearEpisodes()
@@ -362,10 +372,27 @@ void PlayerPage::selectEpisode(int row)
 
 void PlayerPage::setTimerRunning(bool running)
 {
-    if (running)
+    // Only the position needs a clock, and only where it can be seen.
+    if (running && isVisible())
         m_poll->start(PollPeriodMs);
     else
         m_poll->stop();
+}
+
+void PlayerPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Back in sight while the book plays: the position has moved unseen.
+    if (m_sequencer.following()) {
+        refreshDisplay();
+        setTimerRunning(true);
+    }
+}
+
+void PlayerPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_poll->stop();
 }
 
 void PlayerPage::startChosenEpisode() { m_sequencer.startEpisode(currentRow()); }

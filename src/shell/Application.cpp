@@ -195,6 +195,15 @@ bool Application::start()
     m_mainWindow->addSleepTimerMenu(makeSleepTimerMenu(m_sleepTimer, m_mainWindow.get()));
     QObject::connect(&m_sleepTimer, &SleepTimer::changed, m_mainWindow.get(), [this] { showTrayDetails(); });
     QObject::connect(m_player.get(), &MediaPlayer::streamTitleChanged, m_mainWindow.get(), [this] { showTrayDetails(); });
+    // The timer holds while the listener has paused, and fades the last episode it counts.
+    QObject::connect(m_player.get(), &MediaPlayer::stateChanged, &m_sleepTimer, [this](PlaybackState state) {
+        if (state == PlaybackState::Playing)
+            m_sleepTimer.handlePlaying();
+        else if (state == PlaybackState::Paused)
+            m_sleepTimer.handlePausedByHand();
+    });
+    QObject::connect(m_player.get(), &MediaPlayer::positionChanged, &m_sleepTimer,
+        [this](double seconds) { m_sleepTimer.handlePosition(seconds, m_player->duration()); });
     const std::optional<ListeningLine> line = lineFromStoredValue(stored);
     if (!line)
         openLineDialog();
@@ -275,7 +284,9 @@ QString Application::describeState() const
         .arg(int(m_player && m_player->mute()))
         .arg(episode)
         .arg(episodes)
-        .arg(int(polling));
+        .arg(int(polling))
+        // Last, as the timer's text holds a blank.
+        + QStringLiteral(" sleep=") + m_sleepTimer.displayText();
 }
 
 void Application::QuitProgram()
