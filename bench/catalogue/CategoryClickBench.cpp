@@ -16,7 +16,8 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
-#include "shell/MediaPlayerHolder.h"
+#include "history/ListeningHistory.h"
+#include "player/MpvMediaPlayer.h"
 #include "shell/PageHost.h"
 
 #include <QApplication>
@@ -148,8 +149,10 @@ struct Program {
     PageHost host { desktop };
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
-    MediaPlayerHolder player;
-    AppContext context { state, host, desktop, fetchTask, player };
+    // The pages are given a player; nothing is played here.
+    std::unique_ptr<MpvMediaPlayer> player = MpvMediaPlayer::create({ .nullAudio = true });
+    ListeningHistory history { "" };
+    AppContext context { state, host, desktop, fetchTask, *player, history };
     std::function<void()> onListed;
 };
 

@@ -5,6 +5,10 @@
 // a null audio output from the site stand-in on 127.0.0.1, alternating which goes first;
 // the figure is the ratio of the medians.
 //
+// Continue at a position: the same from a click on 继续播放 of a book the listening
+// history holds at a minute into an episode, to the first position past that minute,
+// beside libmpv alone loading the same address to start at the same position.
+//
 //     build/bin/player_bench [--runs N]   (15 runs unless told)
 
 #include "player/MpvMediaPlayer.h"
@@ -18,12 +22,14 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "history/ListeningHistory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <mpv/client.h>
@@ -34,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,13 +91,24 @@ public:
     }
     ~Rival() { mpv_terminate_destroy(m_handle); }
 
-    double run(const std::string& address)
+    double run(const std::string& address, double from = 0)
     {
         while (mpv_wait_event(m_handle, 0)->event_id != MPV_EVENT_NONE) { }
         const auto start = std::chrono::steady_clock::now();
-        const char* load[] = { "loadfile", address.c_str(), "replace", nullptr };
+        const std::string options = "start=" + std::to_string(from);
+        const char* keys[] = { "name", "url", "flags", "options" };
+        const char* texts[] = { "loadfile", address.c_str(), "replace", options.c_str() };
+        mpv_node values[4];
+        for (int i = 0; i < 4; ++i) {
+            values[i].format = MPV_FORMAT_STRING;
+            values[i].u.string = const_cast<char*>(texts[i]);
+        }
+        mpv_node_list list { from > 0 ? 4 : 3, values, const_cast<char**>(keys) };
+        mpv_node command {};
+        command.format = MPV_FORMAT_NODE_MAP;
+        command.u.list = &list;
         mpv_node result {};
-        mpv_command_ret(m_handle, load, &result);
+        mpv_command_node(m_handle, &command, &result);
         int64_t entry = -1;
         if (result.format == MPV_FORMAT_NODE_MAP)
             for (int i = 0; i < result.u.list->num; ++i)
@@ -108,7 +126,7 @@ public:
                 break;
             if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
                 const auto* property = static_cast<mpv_event_property*>(event->data);
-                if (property->format == MPV_FORMAT_DOUBLE && *static_cast<double*>(property->data) > 0)
+                if (property->format == MPV_FORMAT_DOUBLE && *static_cast<double*>(property->data) > from)
                     elapsed
                         = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             }
@@ -123,17 +141,19 @@ private:
 };
 
 struct Program {
-    Program(DemoSite& site, MediaPlayer& player)
+    Program(DemoSite& site, MediaPlayer& player, int bookId = BookId)
         : task(state, navigation, desktop, facility)
-        , ctx { state, navigation, desktop, task, player }
+        , ctx { state, navigation, desktop, task, player, history }
     {
         state.sites.CatalogueDomain = site.catalogueDomain();
         state.sites.MakerSiteAddress = site.makerSite();
         state.listeningLine = ListeningLine::Telecom;
+        state.CurrentBook.bookPageAddress
+            = site.base() + "/yousheng/" + std::to_string(bookId) + "/play_" + std::to_string(bookId) + "_0.htm";
         page = std::make_unique<PlayerPage>(ctx);
         for (int k = 1; k <= 3; ++k)
             page->appendEpisode(k, gbkFromUtf8("第" + std::to_string(k) + "集.mp3"),
-                site.base() + "/yousheng/play_" + std::to_string(BookId) + "_" + std::to_string(k) + ".htm");
+                site.base() + "/yousheng/play_" + std::to_string(bookId) + "_" + std::to_string(k) + ".htm");
         page->show();
     }
 
@@ -142,6 +162,7 @@ struct Program {
     QuietDesktop desktop;
     FetchFacility facility;
     FetchTask task;
+    ListeningHistory history { "" };
     AppContext ctx;
     std::unique_ptr<PlayerPage> page;
 };
@@ -157,8 +178,8 @@ double programMs(Program& program, MpvMediaPlayer& player)
     QEventLoop loop;
     double elapsed = -1;
     QElapsedTimer clock;
-    const auto connection = QObject::connect(&player, &MpvMediaPlayer::stateChanged, &loop, [&] {
-        if (elapsed < 0 && player.currentPosition() > 0) {
+    const auto connection = QObject::connect(&player, &MediaPlayer::positionChanged, &loop, [&](double seconds) {
+        if (elapsed < 0 && seconds > 0) {
             elapsed = double(clock.nsecsElapsed()) / 1e6;
             loop.quit();
         }
@@ -178,6 +199,68 @@ double programMs(Program& program, MpvMediaPlayer& player)
     QTimer::singleShot(200, &settle, &QEventLoop::quit);
     settle.exec();
     return elapsed;
+}
+
+// The program: a click on 继续播放 of a book heard up to `from` seconds into its first
+// episode, until the player's position moves past that point.
+double continueMs(Program& program, MpvMediaPlayer& player, double from)
+{
+    HistoryRecord heard;
+    heard.bookPageAddress = program.state.CurrentBook.bookPageAddress;
+    heard.episodeIndex = 0;
+    heard.position = from;
+    program.history.remember(heard);
+    program.page->bookOpened();
+    auto* button = program.page->findChild<QToolButton*>(QStringLiteral("继续播放"));
+
+    QEventLoop loop;
+    double elapsed = -1;
+    QElapsedTimer clock;
+    const auto connection = QObject::connect(&player, &MediaPlayer::positionChanged, &loop, [&](double seconds) {
+        if (elapsed < 0 && seconds > from) {
+            elapsed = double(clock.nsecsElapsed()) / 1e6;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    clock.start();
+    button->click();
+    loop.exec();
+    QObject::disconnect(connection);
+
+    program.page->findChild<QTimer*>(QStringLiteral("时钟1"))->stop();
+    player.stop();
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
+    return elapsed;
+}
+
+// Alternating runs of the program and of libmpv alone; prints each and the medians.
+bool compare(const char* what, int runs, const std::function<double()>& program, const std::function<double()>& alone)
+{
+    std::vector<double> ours, theirs;
+    for (int run = 0; run < runs; ++run) {
+        double a, b;
+        if (run % 2 == 0) {
+            a = program();
+            b = alone();
+        } else {
+            b = alone();
+            a = program();
+        }
+        std::printf("%s run %d: program %.1f ms, libmpv alone %.1f ms\n", what, run + 1, a, b);
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "a run did not reach an advancing position\n");
+            return false;
+        }
+        ours.push_back(a);
+        theirs.push_back(b);
+    }
+    const double m1 = median(ours), m2 = median(theirs);
+    std::printf("%s, median over %d runs: program %.1f ms, libmpv alone %.1f ms, ratio %.2f (target at most 1.2)\n",
+        what, runs, m1, m2, m1 / m2);
+    return true;
 }
 
 } // namespace
@@ -213,27 +296,22 @@ int main(int argc, char** argv)
     rival.run(address);
     std::printf("media address: %s\n", address.c_str());
 
-    std::vector<double> ours, alone;
-    for (int run = 0; run < runs; ++run) {
-        double a, b;
-        if (run % 2 == 0) {
-            a = programMs(program, *player);
-            b = rival.run(address);
-        } else {
-            b = rival.run(address);
-            a = programMs(program, *player);
-        }
-        std::printf("run %d: double-click to advancing position %.1f ms, libmpv alone %.1f ms\n", run + 1, a, b);
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "a run did not reach an advancing position\n");
-            return 1;
-        }
-        ours.push_back(a);
-        alone.push_back(b);
-    }
-    const double m1 = median(ours), m2 = median(alone);
-    std::printf("median over %d runs: program %.1f ms, libmpv alone %.1f ms, ratio %.2f (target at most 1.2)\n", runs,
-        m1, m2, m1 / m2);
+    if (!compare(
+            "episode start (double-click to advancing position)", runs, [&] { return programMs(program, *player); },
+            [&] { return rival.run(address); }))
+        return 1;
+
+    // Continue a minute into an episode of the book with long episodes.
+    constexpr double from = 60;
+    Program longBook(site, *player, DemoSite::longBookId);
+    continueMs(longBook, *player, from);
+    const std::string longAddress = player->URL();
+    rival.run(longAddress, from);
+    std::printf("media address: %s from %.0f s\n", longAddress.c_str(), from);
+    if (!compare(
+            "continue at a position (继续播放 to advancing past it)", runs,
+            [&] { return continueMs(longBook, *player, from); }, [&] { return rival.run(longAddress, from); }))
+        return 1;
     std::printf("reproduce: %s --runs %d\n", argv[0], runs);
     return 0;
 }

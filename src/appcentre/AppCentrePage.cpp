@@ -166,8 +166,7 @@ void AppCentrePage::buildButtons()
     onClick(addPictureButton(7, { 278, 159 }), [this] { showSearchWithKind(KindJokes); });
     onClick(addPictureButton(3, { 379, 159 }),
         [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToCrosstalkSearch); });
-    // 图形按钮8 is a place kept for a coming tool: it does nothing.
-    addPictureButton(8, { 475, 158 });
+    onClick(addPictureButton(8, { 475, 158 }), [&navigation] { navigation.ShowPage(PageTarget::Recent); });
     onClick(addPictureButton(9, { 574, 159 }), [this] { openMakerPage("/music.htm"); });
     // The sleep timer's menu opens under its tile.
     QPushButton* sleep = addPictureButton(11, { 177, 258 });

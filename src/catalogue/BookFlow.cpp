@@ -10,6 +10,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchTask.h"
 #include "fetch/PageFetch.h"
+#include "history/ListeningHistory.h"
 #include "player/PlayerPage.h"
 
 #include <QLabel>
@@ -80,14 +81,15 @@ void ParseBookPage(AppContext& context)
 {
     PlayerPage* player = playerPage(context);
     player->clearEpisodes();
-    const std::optional<BookPageContent> content = parseBookPage(context.state.PageText,
-        cataloguePage(context)->tabs()->currentIndex(), context.state.CurrentBook.bookPageAddress,
-        context.state.sites.CatalogueSite, context.state.SharedRegex);
+    const std::optional<BookPageContent> content
+        = parseBookPage(context.state.PageText, cataloguePage(context)->tabs()->currentIndex(),
+            context.state.CurrentBook.bookPageAddress, context.state.sites.CatalogueSite, context.state.SharedRegex);
     if (!content)
         return;
     if (content->introduction)
         player->introLabel()->setText(fromGbk(*content->introduction));
     fillPlayList(player, content->episodes);
+    player->bookOpened();
     context.navigation.ShowPage(PageTarget::Player);
     context.fetchTask.ResetLoadingPage();
 }
@@ -99,8 +101,8 @@ void OpenFavouriteBook(AppContext& context)
     PlayerPage* player = playerPage(context);
     player->clearEpisodes();
     context.state.PageText = PageFetch(context.state.CurrentBook.bookPageAddress);
-    const std::optional<BookPageContent> content = parseFavouriteBookPage(
-        context.state.PageText, context.state.sites.CatalogueSite, context.state.SharedRegex);
+    const std::optional<BookPageContent> content
+        = parseFavouriteBookPage(context.state.PageText, context.state.sites.CatalogueSite, context.state.SharedRegex);
     if (!content)
         return;
     player->introLabel()->setText(fromGbk(*content->introduction));
@@ -109,4 +111,37 @@ void OpenFavouriteBook(AppContext& context)
     navigation.hidePageWindow(PageId::Loading);
     navigation.showPageWindow(PageId::Player);
     player->selectEpisode(context.state.EpisodeIndex);
+    // A book the listener has heard before selects the episode reached instead.
+    player->bookOpened();
+}
+
+void OpenStoredBook(AppContext& context)
+{
+    Navigation& navigation = context.navigation;
+    if (PlayerPage* player = playerPage(context))
+        player->setCoverBytes(PageFetch(context.state.CurrentBook.coverAddress));
+    context.desktop.playSound(Desktop::Sound::Click);
+    OpenFavouriteBook(context);
+
+    navigation.showPageWindow(PageId::Player);
+    for (PageId page : { PageId::About, PageId::Favourites, PageId::Recent, PageId::Settings, PageId::Search,
+             PageId::AppCentre, PageId::Radio })
+        navigation.hidePageWindow(page);
+}
+
+void ResumeBook(AppContext& context, const HistoryRecord& record)
+{
+    if (record.bookPageAddress.empty())
+        return;
+    SharedState& state = context.state;
+    state.CurrentBook.bookPageAddress = record.bookPageAddress;
+    state.CurrentBook.coverAddress = record.coverAddress;
+    state.CurrentBook.title = record.title;
+    state.EpisodeIndex = record.episodeIndex;
+    if (PlayerPage* player = playerPage(context))
+        player->headingLabel()->setText(fromGbk(record.title) + QStringLiteral("介绍:"));
+    OpenStoredBook(context);
+    // From the place reached, at once.
+    if (PlayerPage* player = playerPage(context); player && player->offersToContinue())
+        player->continueWhereStopped();
 }

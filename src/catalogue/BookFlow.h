@@ -1,10 +1,12 @@
 // Turning a chosen book into a filled play list on the PlayerPage. Two ways in: a
 // row of a CataloguePage list (background fetch, parsed by ParseBookPage when the
-// "播放器" task ends) and a stored favourite (blocking fetch, stored episode selected).
+// "播放器" task ends) and a stored book, a favourite or one of the listening history
+// (blocking fetch, stored episode selected).
 // None of them starts playback.
 #pragma once
 
 struct AppContext;
+struct HistoryRecord;
 
 // Takes the current row of the CataloguePage's current list into CurrentBook and
 // opens its book page; run by the page's "播放小说", double-click and Enter.
@@ -16,3 +18,9 @@ void ParseBookPage(AppContext& context);
 // The favourites flow: the caller has set CurrentBook's addresses and EpisodeIndex,
 // created the PlayerPage and put up the cover.
 void OpenFavouriteBook(AppContext& context);
+// Opens a stored book on the PlayerPage in place of the other pages: the caller has set
+// CurrentBook's addresses and EpisodeIndex. Puts up the cover, then OpenFavouriteBook.
+void OpenStoredBook(AppContext& context);
+// Takes a book of the listening history into CurrentBook and EpisodeIndex and opens it
+// as a favourite opens, its episode reached selected.
+void ResumeBook(AppContext& context, const HistoryRecord& record);

@@ -4,6 +4,7 @@
 
 class Desktop;
 class FetchTask;
+class ListeningHistory;
 class MediaPlayer;
 class Navigation;
 class SleepTimer;
@@ -15,6 +16,7 @@ struct AppContext {
     Desktop& desktop;
     FetchTask& fetchTask;
     MediaPlayer& player;
+    ListeningHistory& history;
     // The program's sleep timer; pages built without one (in tests) offer none.
     SleepTimer* sleepTimer = nullptr;
 };

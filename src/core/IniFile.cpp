@@ -83,7 +83,41 @@ bool replaceFile(const std::string& path, const std::string& content)
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// A line break would end the entry early and turn the rest into other lines of the
+// file; a "]" or "=" in a name would be read back as a different name.
+bool storableEntry(std::string_view section, std::string_view key, std::string_view value)
+{
+    return !key.empty() && !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value)
+        && section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos;
+}
+
+bool saveIni(const std::string& path, Ini& ini)
+{
+    // Written as Windows writes profile entries: "key=value", no spaces around "=".
+    ini.SetSpaces(false);
+    std::string content;
+    if (ini.Save(content, false) < 0)
+        return false;
+    return replaceFile(path, content);
+}
+
 } // namespace
+
+std::string oneLineValue(std::string_view text)
+{
+    // One blank for each line break, CR LF counted as one.
+    std::string line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
 
 std::string readIniValue(const std::string& path, std::string_view section, std::string_view key)
 {
@@ -96,22 +130,60 @@ std::string readIniValue(const std::string& path, std::string_view section, std:
 
 bool writeIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
-    // A line break would end the entry early and turn the rest into other lines of the
-    // file; a "]" or "=" in a name would be read back as a different name.
-    if (key.empty() || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)
-        || section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
+    if (!storableEntry(section, key, value))
         return false;
     Ini ini(false, false, false);
     // A file that exists but cannot be read is left alone rather than replaced by
     // this one key.
     if (!loadIni(path, ini))
         return false;
-    // Written as Windows writes profile entries: "key=value", no spaces around "=".
-    ini.SetSpaces(false);
     if (ini.SetValue(std::string(section).c_str(), std::string(key).c_str(), std::string(value).c_str()) < 0)
         return false;
-    std::string content;
-    if (ini.Save(content, false) < 0)
+    return saveIni(path, ini);
+}
+
+std::optional<std::vector<IniSection>> readIniSections(const std::string& path)
+{
+    Ini ini(false, false, false);
+    if (!loadIni(path, ini))
+        return std::nullopt;
+    Ini::TNamesDepend sectionNames;
+    ini.GetAllSections(sectionNames);
+    sectionNames.sort(Ini::Entry::LoadOrder());
+    std::vector<IniSection> sections;
+    sections.reserve(sectionNames.size());
+    for (const Ini::Entry& sectionName : sectionNames) {
+        IniSection section { sectionName.pItem, {} };
+        Ini::TNamesDepend keys;
+        ini.GetAllKeys(sectionName.pItem, keys);
+        keys.sort(Ini::Entry::LoadOrder());
+        section.entries.reserve(keys.size());
+        for (const Ini::Entry& key : keys) {
+            const char* value = ini.GetValue(sectionName.pItem, key.pItem, "");
+            section.entries.emplace_back(key.pItem, value ? value : "");
+        }
+        sections.push_back(std::move(section));
+    }
+    return sections;
+}
+
+bool writeIniSections(const std::string& path, const std::vector<IniSection>& sections)
+{
+    for (const IniSection& section : sections)
+        for (const auto& [key, value] : section.entries)
+            if (!storableEntry(section.name, key, value))
+                return false;
+    // A file that exists but cannot be read is kept: it may hold what the user would
+    // lose by this save.
+    Ini existing(false, false, false);
+    if (!loadIni(path, existing))
         return false;
-    return replaceFile(path, content);
+    Ini ini(false, false, false);
+    for (const IniSection& section : sections) {
+        ini.SetValue(section.name.c_str(), nullptr, nullptr);
+        for (const auto& [key, value] : section.entries)
+            if (ini.SetValue(section.name.c_str(), key.c_str(), value.c_str()) < 0)
+                return false;
+    }
+    return saveIni(path, ini);
 }

@@ -4,7 +4,20 @@
 
 class QWidget;
 
-enum class PageId { Catalogue, Splash, About, Player, Loading, Download, Search, AppCentre, Radio, Settings, Favourites };
+enum class PageId {
+    Catalogue,
+    Splash,
+    About,
+    Player,
+    Loading,
+    Download,
+    Search,
+    AppCentre,
+    Radio,
+    Settings,
+    Favourites,
+    Recent
+};
 
 enum class PageTarget {
     AppCentre,
@@ -16,7 +29,8 @@ enum class PageTarget {
     Player,
     Settings,
     Download,
-    About
+    About,
+    Recent
 };
 
 enum class DirectSwitch {

@@ -4,12 +4,9 @@
 #include "catalogue/BookList.h"
 #include "core/AppContext.h"
 #include "core/Desktop.h"
-#include "core/Navigation.h"
 #include "core/SharedState.h"
 #include "core/TextOps.h"
 #include "favourites/FavouriteStore.h"
-#include "fetch/PageFetch.h"
-#include "player/PlayerPage.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -174,16 +171,5 @@ void FavouritesPage::Open()
     state.CurrentBook.coverAddress = cellBytes(row, CoverColumn);
     if (state.CurrentBook.bookPageAddress.empty())
         return;
-
-    Navigation& navigation = m_context.navigation;
-    auto* player = qobject_cast<PlayerPage*>(navigation.loadPage(PageId::Player));
-    if (player)
-        player->setCoverBytes(PageFetch(state.CurrentBook.coverAddress));
-    m_context.desktop.playSound(Desktop::Sound::Click);
-    OpenFavouriteBook(m_context);
-
-    navigation.showPageWindow(PageId::Player);
-    for (PageId page :
-        { PageId::About, PageId::Favourites, PageId::Settings, PageId::Search, PageId::AppCentre, PageId::Radio })
-        navigation.hidePageWindow(page);
+    OpenStoredBook(m_context);
 }

@@ -98,6 +98,13 @@ void BookSequencer::playOrPause(bool play)
     setFollowing(play);
 }
 
+void BookSequencer::skipBy(int seconds)
+{
+    const int target = static_cast<int>(m_player.currentPosition()) + seconds;
+    const int length = static_cast<int>(m_player.duration());
+    m_player.setCurrentPosition(std::max(length > 0 ? std::min(target, length - 1) : target, 0));
+}
+
 void BookSequencer::requestEpisode(int row, std::optional<double> startSeconds)
 {
     ++m_ticket;
@@ -115,12 +122,11 @@ void BookSequencer::episodePageArrived(int ticket, const std::string& page)
         return;
     const int row = m_requestedRow;
     m_requestedRow = -1;
-    m_playingRow = row;
+    resolve(row, page);
     emit episodeResolved(row);
-    resolve(page);
 }
 
-void BookSequencer::resolve(const std::string& page)
+void BookSequencer::resolve(int row, const std::string& page)
 {
     const bool telecom = m_state.listeningLine == ListeningLine::Telecom;
     const std::string& domain = m_state.sites.CatalogueDomain;
@@ -130,18 +136,24 @@ void BookSequencer::resolve(const std::string& page)
     // as if it were this one.
     if (!address || !hasLine(page, telecom ? "url[2]=" : "url[1]=", domain) || !isPlayableAddress(*address)) {
         fail(NoLineText);
+        m_playingRow = row;
+        m_lastPosition = 0;
         return;
     }
 
     const bool hadFailure = !m_failure.isEmpty();
     m_failure.clear();
+    // The episode that played is stopped as itself (its place is kept) before this
+    // one takes over.
     m_player.stop();
+    m_playingRow = row;
     // A new episode is always heard; the mute button keeps showing what it showed.
     m_player.setMute(false);
     setFollowing(true);
     m_loader.requestPlayCount(m_state.sites.MakerSiteAddress + "/?bofangcishu");
     const double start = m_requestedStart ? *m_requestedStart : m_introSkip;
     m_requestedStart.reset();
+    m_lastPosition = start;
     m_player.setSpeed(m_speed);
     m_player.openAt(*address, start);
     if (hadFailure)
@@ -176,6 +188,8 @@ void BookSequencer::handleEndedByItself()
 
 void BookSequencer::handlePosition(double seconds)
 {
+    if (m_following && m_playingRow >= 0)
+        m_lastPosition = seconds;
     if (!m_following || m_outroSkip <= 0)
         return;
     // A stream whose length is unknown has no end to skip.

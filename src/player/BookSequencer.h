@@ -60,6 +60,8 @@ public:
     // The play/pause button: play resumes (or starts the last item again) and makes the
     // book follow on; pause holds it.
     void playOrPause(bool play);
+    // Back (negative) or forward within the episode playing, in media seconds.
+    void skipBy(int seconds);
     // An answer of the loader: the episode's page, or another page the loader read.
     void episodePageArrived(int ticket, const std::string& page);
 
@@ -79,6 +81,8 @@ public:
     [[nodiscard]] bool following() const { return m_following; }
     // The row whose media the player was last given, or -1.
     [[nodiscard]] int playingEpisode() const { return m_playingRow; }
+    // How far the episode playing had got when last heard, media seconds.
+    [[nodiscard]] double lastPosition() const { return m_lastPosition; }
     // The failure of the last resolution while it stands, else the player's status.
     [[nodiscard]] QString statusText() const;
 
@@ -93,7 +97,7 @@ signals:
 
 private:
     void requestEpisode(int row, std::optional<double> startSeconds);
-    void resolve(const std::string& page);
+    void resolve(int row, const std::string& page);
     void fail(const QString& text);
     void setFollowing(bool following);
     void handleEndedByItself();
@@ -111,6 +115,7 @@ private:
     int m_requestedRow = -1;
     std::optional<double> m_requestedStart;
     int m_playingRow = -1;
+    double m_lastPosition = 0;
     bool m_following = false;
     QString m_failure;
     double m_speed = 1.0;

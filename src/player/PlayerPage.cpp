@@ -6,26 +6,44 @@
 #include "core/Navigation.h"
 #include "core/SharedState.h"
 #include "core/TextOps.h"
+#include "history/ListeningHistory.h"
 #include "player/MediaPlayer.h"
 #include "player/SleepTimer.h"
 #include "player/SleepTimerMenu.h"
+#include "player/MpvMediaPlayer.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QShowEvent>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int PollPeriodMs = 1000;
+// The place reached is kept every few seconds while an episode is followed.
+constexpr int SaveEveryTicks = 5;
+constexpr int BackSeconds = 15;
+constexpr int ForwardSeconds = 30;
+
+QString speedText(double speed)
+{
+    QString text = QString::number(speed, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QStringLiteral(".0")))
+        text.chop(1);
+    return text + QLatin1Char('x');
+}
 // Where the rows keep the bytes their cells were decoded from.
 constexpr int RawBytesRole = Qt::UserRole;
 
@@ -203,6 +221,20 @@ PlayerPage::PlayerPage(AppContext& ctx, QWidget* parent)
         m_sequencer.setEndOfEpisodeGate([timer] { return !timer->handleEpisodeEnded(); });
         connect(&m_sequencer, &BookSequencer::episodeResolved, timer, [timer] { timer->handleBookStarted(); });
     }
+    // The place is kept when an episode starts, pauses or stops, and every few seconds
+    // while it plays.
+    connect(&m_sequencer, &BookSequencer::episodeResolved, this, [this] {
+        hideResumeOffer();
+        rememberListening();
+    });
+    connect(&m_sequencer, &BookSequencer::followingChanged, this, [this](bool following) {
+        if (!following)
+            rememberListening();
+    });
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        if (++m_ticksSinceSave >= SaveEveryTicks)
+            rememberListening();
+    });
 }
 
 PlayerPage::~PlayerPage() = default;
@@ -274,6 +306,39 @@ void PlayerPage::buildControls()
     m_sleepText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (SleepTimer* timer = m_ctx.sleepTimer)
         connect(timer, &SleepTimer::changed, this, [this, timer] { m_sleepText->setText(timer->displayText()); });
+    buildListeningControls();
+}
+
+void PlayerPage::buildListeningControls()
+{
+    const auto textButton = [this](const char* name, const QRect& place, const QString& text, const QString& tip) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromUtf8(name));
+        button->setGeometry(place);
+        button->setText(text);
+        button->setToolTip(tip);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    m_backButton = textButton("后退按钮", QRect(324, 105, 40, 20), QStringLiteral("-15秒"), QStringLiteral("后退15秒"));
+    m_forwardButton
+        = textButton("快进按钮", QRect(368, 105, 40, 20), QStringLiteral("+30秒"), QStringLiteral("快进30秒"));
+    connect(m_backButton, &QToolButton::clicked, this, [this] { m_sequencer.skipBy(-BackSeconds); });
+    connect(m_forwardButton, &QToolButton::clicked, this, [this] { m_sequencer.skipBy(ForwardSeconds); });
+
+    m_speedMenu = new QMenu(QStringLiteral("倍速"), this);
+    m_speedMenu->setObjectName(QStringLiteral("倍速菜单"));
+    for (double speed : MediaPlayer::Speeds)
+        m_speedMenu->addAction(speedText(speed), this, [this, speed] { chooseSpeed(speed); });
+    m_speedButton = textButton("倍速按钮", QRect(549, 105, 50, 20), QString(), QStringLiteral("倍速"));
+    m_speedButton->setMenu(m_speedMenu);
+    m_speedButton->setPopupMode(QToolButton::InstantPopup);
+    showSpeed();
+
+    m_resumeText = makeLabel(this, "续播标签", QRect(324, 364, 180, 20));
+    m_resumeButton = textButton("继续播放", QRect(519, 364, 80, 20), QStringLiteral("继续播放"), QString());
+    connect(m_resumeButton, &QToolButton::clicked, this, &PlayerPage::continueWhereStopped);
+    hideResumeOffer();
 }
 
 void PlayerPage::buildMenu()
@@ -295,10 +360,43 @@ void PlayerPage::buildMenu()
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("打包下载"), this, [&navigation] { navigation.ShowPage(PageTarget::Download); });
     m_menu->addAction(QStringLiteral("切换线路"), this, [&navigation] { navigation.openLineDialog(); });
+    m_menu->addSeparator();
+    m_menu->addMenu(m_speedMenu);
+    m_menu->addAction(QStringLiteral("跳过片头"), this,
+        [this] { askSkipSeconds(QStringLiteral("跳过片头"), m_sequencer.introSkip(), true); });
+    m_menu->addAction(QStringLiteral("跳过片尾"), this,
+        [this] { askSkipSeconds(QStringLiteral("跳过片尾"), m_sequencer.outroSkip(), false); });
     if (m_ctx.sleepTimer) {
         m_menu->addSeparator();
         m_menu->addMenu(makeSleepTimerMenu(*m_ctx.sleepTimer, m_menu));
     }
+}
+
+void PlayerPage::askSkipSeconds(const QString& title, int current, bool intro)
+{
+    // Not modal to the event loop: the page goes on showing the episode while it is open.
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(title);
+    dialog->setWindowTitle(title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* seconds = new QSpinBox(dialog);
+    seconds->setObjectName(QStringLiteral("秒数"));
+    seconds->setRange(0, 600);
+    seconds->setSuffix(QStringLiteral(" 秒"));
+    seconds->setValue(current);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(seconds);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this, [this, seconds, intro] {
+        if (intro)
+            setSkips(seconds->value(), m_sequencer.outroSkip());
+        else
+            setSkips(m_sequencer.introSkip(), seconds->value());
+    });
+    dialog->open();
 }
 
 void PlayerPage::setCoverBytes(const std::string& bytes)
@@ -329,6 +427,10 @@ void PlayerPage::appendEpisode(int number, const std::string& nameGbk, const std
 
 void PlayerPage::clearEpisodes()
 {
+    // The book that played keeps its place before its list goes.
+    rememberListening();
+    hideResumeOffer();
+    m_bookPageAddress.clear();
     m_playList->clear();
     m_sequencer.clearEpisodes();
 }
@@ -372,27 +474,10 @@ void PlayerPage::selectEpisode(int row)
 
 void PlayerPage::setTimerRunning(bool running)
 {
-    // Only the position needs a clock, and only where it can be seen.
-    if (running && isVisible())
+    if (running)
         m_poll->start(PollPeriodMs);
     else
         m_poll->stop();
-}
-
-void PlayerPage::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Back in sight while the book plays: the position has moved unseen.
-    if (m_sequencer.following()) {
-        refreshDisplay();
-        setTimerRunning(true);
-    }
-}
-
-void PlayerPage::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_poll->stop();
 }
 
 void PlayerPage::startChosenEpisode() { m_sequencer.startEpisode(currentRow()); }
@@ -441,6 +526,106 @@ void PlayerPage::handleFavouriteChosen()
     m_ctx.navigation.openFavouriteDialog();
 }
 
+void PlayerPage::showSpeed() { m_speedButton->setText(speedText(m_sequencer.speed())); }
+
+void PlayerPage::chooseSpeed(double speed)
+{
+    m_sequencer.setSpeed(speed);
+    showSpeed();
+    // The speed last chosen is the one new books start at.
+    m_ctx.history.setDefaultSpeed(m_sequencer.speed());
+    rememberListening();
+}
+
+void PlayerPage::setSkips(int introSeconds, int outroSeconds)
+{
+    m_sequencer.setSkips(introSeconds, outroSeconds);
+    rememberListening();
+}
+
+void PlayerPage::bookOpened()
+{
+    const BookRecord& book = m_ctx.state.CurrentBook;
+    m_bookPageAddress = book.bookPageAddress;
+    m_bookTitle = book.title;
+    m_bookCover = book.coverAddress;
+    const HistoryRecord* record = m_ctx.history.find(m_bookPageAddress);
+    m_sequencer.setSpeed(record ? record->speed : m_ctx.history.defaultSpeed());
+    m_sequencer.setSkips(record ? record->introSkip : 0, record ? record->outroSkip : 0);
+    showSpeed();
+    hideResumeOffer();
+    if (!record || record->episodeIndex < 0 || record->episodeIndex >= m_playList->topLevelItemCount())
+        return;
+    m_resumeRow = record->episodeIndex;
+    m_resumePosition = record->position;
+    m_ctx.state.EpisodeIndex = m_resumeRow;
+    selectEpisode(m_resumeRow);
+    m_resumeText->setText(QStringLiteral("上次听到 第%1集 %2")
+                              .arg(m_playList->topLevelItem(m_resumeRow)->text(0), formatPlayTime(m_resumePosition)));
+    m_resumeText->show();
+    m_resumeButton->show();
+}
+
+bool PlayerPage::offersToContinue() const { return m_resumeRow >= 0; }
+
+void PlayerPage::hideResumeOffer()
+{
+    m_resumeRow = -1;
+    m_resumeText->hide();
+    m_resumeButton->hide();
+}
+
+void PlayerPage::continueWhereStopped()
+{
+    if (m_resumeRow < 0)
+        return;
+    const int row = m_resumeRow;
+    const double position = m_resumePosition;
+    hideResumeOffer();
+    selectEpisode(row);
+    m_sequencer.continueEpisode(row, position);
+}
+
+void PlayerPage::rememberListening()
+{
+    m_ticksSinceSave = 0;
+    const int row = m_sequencer.playingEpisode();
+    if (m_bookPageAddress.empty() || row < 0 || row >= m_playList->topLevelItemCount())
+        return;
+    HistoryRecord record;
+    record.bookPageAddress = m_bookPageAddress;
+    record.title = m_bookTitle;
+    record.coverAddress = m_bookCover;
+    record.episodeIndex = row;
+    record.episodeName = episodeName(row);
+    record.position = m_sequencer.lastPosition();
+    record.speed = m_sequencer.speed();
+    record.introSkip = m_sequencer.introSkip();
+    record.outroSkip = m_sequencer.outroSkip();
+    record.lastHeard = QDateTime::currentSecsSinceEpoch();
+    m_ctx.history.remember(std::move(record));
+    // A history without a file (a page shown on its own) is kept in memory only.
+    if (!m_ctx.history.path().empty())
+        (void)m_ctx.history.save();
+}
+
+bool PlayerPage::handleSkipKey(int key)
+{
+    if (key == Qt::Key_Left)
+        m_sequencer.skipBy(-BackSeconds);
+    else if (key == Qt::Key_Right)
+        m_sequencer.skipBy(ForwardSeconds);
+    else
+        return false;
+    return true;
+}
+
+void PlayerPage::keyPressEvent(QKeyEvent* event)
+{
+    if (!handleSkipKey(event->key()))
+        QWidget::keyPressEvent(event);
+}
+
 bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_playList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
@@ -450,9 +635,15 @@ bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_playList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            startChosenEpisode();
+            // While the offer stands, Enter continues where the listener stopped.
+            if (offersToContinue() && currentRow() == m_resumeRow)
+                continueWhereStopped();
+            else
+                startChosenEpisode();
             return true;
         }
+        if (handleSkipKey(key))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

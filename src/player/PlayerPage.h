@@ -56,15 +56,31 @@ public:
     void stepEpisode(int step);
     [[nodiscard]] BookSequencer& sequencer() { return m_sequencer; }
 
+    // The play list of CurrentBook is filled: the book's speed and skips apply, and when
+    // the listening history knows the book its episode reached is selected and offered
+    // to continue ("上次听到 第N集 mm:ss", "继续播放").
+    void bookOpened();
+    // "继续播放": the episode reached, from where the listener stopped.
+    void continueWhereStopped();
+    [[nodiscard]] bool offersToContinue() const;
+    // Keeps the book's place, speed and skips in the listening history and saves it.
+    void rememberListening();
+    void chooseSpeed(double speed);
+    void setSkips(int introSeconds, int outroSeconds);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildControls();
     void buildMenu();
+    void buildListeningControls();
+    void askSkipSeconds(const QString& title, int current, bool intro);
+    void showSpeed();
+    void hideResumeOffer();
+    [[nodiscard]] bool handleSkipKey(int key);
     void setTimerRunning(bool running);
     void refreshDisplay();
     void handlePlayPauseClicked();
@@ -93,6 +109,20 @@ private:
     QLabel* m_cover = nullptr;
     QLabel* m_sleepText = nullptr;
     QMenu* m_menu = nullptr;
+    QMenu* m_speedMenu = nullptr;
+    QToolButton* m_speedButton = nullptr;
+    QToolButton* m_backButton = nullptr;
+    QToolButton* m_forwardButton = nullptr;
+    QLabel* m_resumeText = nullptr;
+    QToolButton* m_resumeButton = nullptr;
+    // The book whose play list is shown, as it was when its list was filled.
+    std::string m_bookPageAddress;
+    std::string m_bookTitle;
+    std::string m_bookCover;
+    // The place the listening history holds for it, while the offer stands.
+    int m_resumeRow = -1;
+    double m_resumePosition = 0;
+    int m_ticksSinceSave = 0;
     // Set while the poll writes the position slider, so that only the user's moves seek.
     bool m_writingPosition = false;
 };

@@ -4,6 +4,7 @@
 #include "core/Desktop.h"
 #include "core/Gbk.h"
 #include "core/Navigation.h"
+#include "core/ProgramPaths.h"
 #include "core/SharedState.h"
 #include "player/MediaPlayer.h"
 #include "player/SleepTimer.h"
@@ -62,6 +63,10 @@ const char* const pageStyle = R"(
 #RadioPage QToolButton { background: #313944; border: 1px solid #46515f; border-radius: 3px; }
 #RadioPage QToolButton:hover { border-color: #4faef5; }
 #RadioPage QToolButton:checked { background: #1d4f80; border-color: #4faef5; }
+#RadioPage QMenu { background: #161a20; color: #e8e8e8; border: 1px solid #3a4250; padding: 4px 0; }
+#RadioPage QMenu::item { padding: 4px 28px 4px 20px; }
+#RadioPage QMenu::item:selected { background: #2f6fb3; color: white; }
+#RadioPage QMenu::item:disabled { color: #6b7480; }
 #RadioPage QScrollBar:vertical { background: #161a20; width: 10px; margin: 0; }
 #RadioPage QScrollBar::handle:vertical { background: #3c4653; border-radius: 4px; min-height: 24px; }
 #RadioPage QScrollBar::add-line:vertical, #RadioPage QScrollBar::sub-line:vertical { height: 0; }
@@ -196,8 +201,10 @@ const QRect groupStrip(118, 103, 154, 27);
 RadioPage::RadioPage(AppContext& ctx, QWidget* parent, StationReconnect::Timing reconnectTiming)
     : QWidget(parent)
     , m_ctx(ctx)
+    , m_favourites(besideProgram("radio.ini"))
     , m_reconnect(m_reconnectClock, reconnectTiming)
 {
+    m_favourites.load();
     setObjectName(QStringLiteral("RadioPage"));
     setFixedSize(678, 388);
     setStyleSheet(QString::fromUtf8(pageStyle));
@@ -314,6 +321,17 @@ void RadioPage::buildStationList()
     ClickLabel* hot
         = makeClickLabel(QStringLiteral("透明标签57"), QStringLiteral("热门"), QRect(480, 104, 24, 24), this);
     connect(hot, &ClickLabel::pressed, this, [this] { loadCategory(HotList(), QStringLiteral("热门")); });
+    ClickLabel* favourites
+        = makeClickLabel(QStringLiteral("透明标签61"), QStringLiteral("收藏"), QRect(448, 104, 24, 24), this);
+    connect(favourites, &ClickLabel::pressed, this, [this] { loadFavouriteStations(); });
+
+    // A right press on a station keeps it among the listener's own stations or lets it go.
+    m_stationMenu = new QMenu(this);
+    m_stationMenu->setObjectName(QStringLiteral("电台菜单"));
+    m_stationMenu->addAction(QStringLiteral("收藏本台"), this, [this] { keepStation(true); });
+    m_stationMenu->addAction(QStringLiteral("取消收藏"), this, [this] { keepStation(false); });
+    m_stationList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_stationList, &QTreeWidget::customContextMenuRequested, this, &RadioPage::showStationMenu);
     QLabel* search = makeLabel(QStringLiteral("透明标签58"), QStringLiteral("搜索"), QRect(516, 104, 32, 24), this);
     search->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     search->setProperty("role", "dim");
@@ -393,11 +411,22 @@ void RadioPage::buildLinks()
 void RadioPage::loadCategory(const StationTable& table, const QString& caption)
 {
     m_currentTable = table;
+    m_showingFavourites = false;
     m_listHeader->setText(caption + QStringLiteral("电台列表"));
-    fillStationList();
+    fillStationList(parseStationTable(m_currentTable));
 }
 
-void RadioPage::fillStationList()
+void RadioPage::loadFavouriteStations()
+{
+    m_showingFavourites = true;
+    m_listHeader->setText(QStringLiteral("收藏电台列表"));
+    std::vector<StationRow> rows;
+    for (const FavouriteStation& station : m_favourites.stations())
+        rows.push_back({ station.name, station.address });
+    fillStationList(rows);
+}
+
+void RadioPage::fillStationList(const std::vector<StationRow>& stations)
 {
     // The hint belongs to the rows being removed.
     m_hintRow = -1;
@@ -405,7 +434,7 @@ void RadioPage::fillStationList()
     m_stationList->clear();
 
     QList<QTreeWidgetItem*> items;
-    for (const StationRow& station : parseStationTable(m_currentTable)) {
+    for (const StationRow& station : stations) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, fromGbk(station.name));
         item->setText(3, fromGbk(station.address));
@@ -442,6 +471,37 @@ void RadioPage::moveStationHint(int row)
     m_hintRow = row;
     m_hintName = item->text(0);
     item->setText(0, m_hintName + QString::fromUtf8(StationHint));
+}
+
+QString RadioPage::plainStationName(int row) const
+{
+    return row == m_hintRow ? m_hintName : m_stationList->topLevelItem(row)->text(0);
+}
+
+void RadioPage::showStationMenu(const QPoint& place)
+{
+    // Only a press on a station opens the menu.
+    QTreeWidgetItem* item = m_stationList->itemAt(place);
+    if (!item)
+        return;
+    const int row = m_stationList->indexOfTopLevelItem(item);
+    m_menuStation = { toGbk(plainStationName(row)), toGbk(item->text(3)) };
+    const bool kept = m_favourites.contains(m_menuStation.address);
+    const QList<QAction*> actions = m_stationMenu->actions();
+    actions[0]->setEnabled(!kept && !m_menuStation.address.empty());
+    actions[1]->setEnabled(kept);
+    m_stationMenu->popup(m_stationList->viewport()->mapToGlobal(place));
+}
+
+void RadioPage::keepStation(bool kept)
+{
+    const bool changed = kept ? m_favourites.add(m_menuStation) : m_favourites.remove(m_menuStation.address);
+    if (!changed)
+        return;
+    // A file that could not be read is left alone; the change holds for this run.
+    (void)m_favourites.save();
+    if (m_showingFavourites)
+        loadFavouriteStations();
 }
 
 void RadioPage::showFeatureGroup(bool featureUp)

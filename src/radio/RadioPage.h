@@ -3,6 +3,7 @@
 // happens, brings back a station that dropped, and shows what the station says is on.
 #pragma once
 
+#include "radio/FavouriteStations.h"
 #include "player/WakeClock.h"
 #include "radio/StationDirectory.h"
 #include "radio/StationReconnect.h"
@@ -13,6 +14,7 @@
 class ClickLabel;
 class QFrame;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -32,6 +34,9 @@ public:
 
     // Loads a table into the list under the header "<caption>电台列表".
     void loadCategory(const StationTable& table, const QString& caption);
+    // Loads the listener's own stations under the header "收藏电台列表", in the order
+    // they were added.
+    void loadFavouriteStations();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,7 +51,10 @@ private:
     void buildCategoryLabels();
     void buildLinks();
 
-    void fillStationList();
+    void fillStationList(const std::vector<StationRow>& stations);
+    void showStationMenu(const QPoint& place);
+    void keepStation(bool kept);
+    [[nodiscard]] QString plainStationName(int row) const;
     void startStation();
     void moveStationHint(int row);
     void showFeatureGroup(bool featureUp);
@@ -62,6 +70,12 @@ private:
     // The row that carries the hint and its name without it.
     int m_hintRow = -1;
     QString m_hintName;
+    // radio.ini beside the program; the list shows it after "收藏".
+    FavouriteStations m_favourites;
+    bool m_showingFavourites = false;
+    // The station whose row the menu was opened on.
+    FavouriteStation m_menuStation;
+    QMenu* m_stationMenu = nullptr;
 
     QTreeWidget* m_stationList = nullptr;
     QFrame* m_listFrame = nullptr;

@@ -10,6 +10,7 @@
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouritesPage.h"
 #include "fetch/LoadingPage.h"
+#include "history/RecentPage.h"
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "player/PlayerResources.h"
@@ -49,6 +50,7 @@ Application::Application(const Options& options)
     , m_desktop(options.desktop ? *options.desktop : m_qtDesktop)
     , m_host(m_desktop)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
+    , m_history(besideProgram("history.ini"))
 {
     // The end-to-end tests cannot wait a quarter of an hour: they are offered a short timer.
     m_sleepTimer.setOtherMinutesOffered(qEnvironmentVariableIntValue("SONGTAO_TEST_SLEEP_MINUTES"));
@@ -114,6 +116,13 @@ void Application::registerPages()
         { [this](QWidget* parent) { return new AppCentrePage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Favourites,
         { [this](QWidget* parent) { return new FavouritesPage(*m_context, parent); }, {}, true, narrow });
+    m_host.registerPage(PageId::Recent,
+        { [this](QWidget* parent) { return new RecentPage(*m_context, parent); },
+            [this](QWidget* page) {
+                qobject_cast<RecentPage*>(page)->setResumeHandler(
+                    [this](const HistoryRecord& record) { ResumeBook(*m_context, record); });
+            },
+            true, narrow });
 }
 
 void Application::registerParsers()
@@ -138,7 +147,7 @@ bool Application::createMediaPlayer()
     m_player = MpvMediaPlayer::create(options);
     if (!m_player)
         return false;
-    m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, &m_sleepTimer });
+    m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history, &m_sleepTimer });
     return true;
 }
 
@@ -167,6 +176,8 @@ bool Application::start()
         m_instanceLock.reset();
         return false;
     }
+    // The history belongs to this folder's running copy: read once here, written back at quit.
+    m_history.load();
 
     // The program lives on in its tray while no window is shown and ends only through
     // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
@@ -254,7 +265,7 @@ QString Application::describeState() const
     QStringList pages;
     for (PageId id :
         { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading, PageId::Download,
-            PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites }) {
+            PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites, PageId::Recent }) {
         if (QWidget* page = m_host.page(id); page && page->isVisibleTo(m_mainWindow.get()))
             pages << page->objectName();
     }
@@ -304,10 +315,15 @@ void Application::ReleaseGlobals()
     if (m_released)
         return;
     m_released = true;
+    // The book playing keeps its place; the history is saved with the rest below.
+    if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player)))
+        player->rememberListening();
     // Pages hold the context and may still be asked to draw; the player goes first
     // all the same, as nothing plays after this.
     m_player.reset();
     m_facility.stop();
-    if (m_instanceLock)
+    if (m_instanceLock) {
+        (void)m_history.save();
         m_instanceLock->unlock();
+    }
 }

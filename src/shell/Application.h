@@ -6,6 +6,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "history/ListeningHistory.h"
 #include "player/SleepTimer.h"
 #include "player/WakeClock.h"
 #include "shell/PageHost.h"
@@ -49,6 +50,7 @@ public:
     // The media player; null until start() has made it.
     [[nodiscard]] MediaPlayer* player() const;
     [[nodiscard]] FetchTask& fetchTask() { return m_fetchTask; }
+    [[nodiscard]] ListeningHistory& history() { return m_history; }
     [[nodiscard]] CataloguePage* cataloguePage();
 
 private:
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<MpvMediaPlayer> m_player;
     PageHost m_host;
     FetchTask m_fetchTask;
+    ListeningHistory m_history;
     QtWakeClock m_sleepClock;
     PlayerSleepTarget m_sleepTarget { m_player };
     SleepTimer m_sleepTimer { m_sleepTarget, m_sleepClock };

@@ -181,6 +181,7 @@ void MainWindow::buildFunctionMenu()
         { "电台收听", PageTarget::Radio },
         { "评书大全", PageTarget::CatalogueStorytelling },
         { "收藏中心", PageTarget::Favourites },
+        { "最近收听", PageTarget::Recent },
         { "搜索小说", PageTarget::Search },
         { "小说播放器", PageTarget::Player },
     };

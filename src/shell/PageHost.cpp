@@ -29,6 +29,8 @@ PageId pageOf(PageTarget target)
         return PageId::Download;
     case PageTarget::About:
         return PageId::About;
+    case PageTarget::Recent:
+        return PageId::Recent;
     }
     return PageId::AppCentre;
 }

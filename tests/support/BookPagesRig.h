@@ -11,6 +11,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
+#include "history/ListeningHistory.h"
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "shell/PageHost.h"
@@ -25,7 +26,7 @@ struct BookPagesRig {
         mpv = MpvMediaPlayer::create({ .nullAudio = true });
         if (!mpv)
             return false;
-        context = std::make_unique<AppContext>(AppContext { state, host, desktop, fetchTask, *mpv });
+        context = std::make_unique<AppContext>(AppContext { state, host, desktop, fetchTask, *mpv, history });
         state.sites.CatalogueSite = site.base();
         state.sites.CatalogueDomain = site.catalogueDomain();
         state.sites.MakerSiteAddress = site.makerSite();
@@ -59,6 +60,7 @@ struct BookPagesRig {
     PageHost host { desktop };
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
+    ListeningHistory history { "" };
     std::unique_ptr<MpvMediaPlayer> mpv;
     std::unique_ptr<AppContext> context;
 };

@@ -9,6 +9,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
+#include "history/ListeningHistory.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
 
@@ -19,5 +20,6 @@ struct PageContext {
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
     FakeMediaPlayer player;
-    AppContext context { state, host, desktop, fetchTask, player };
+    ListeningHistory history { "" };
+    AppContext context { state, host, desktop, fetchTask, player, history };
 };

@@ -523,10 +523,16 @@ Reply DemoSite::Impl::route(const httplib::Request& req)
     if (std::regex_match(path, m, mediaRe)) {
         Reply r;
         r.contentType = "audio/wav";
-        r.size = clipSize();
         r.rangeable = true;
         auto voice = static_cast<uint32_t>(toInt(m[1]) * 31 + toInt(m[2]));
-        r.generator = [voice](uint64_t offset, char* out, size_t count) { clipBytes(voice, offset, out, count); };
+        if (toInt(m[1]) == DemoSite::longBookId) {
+            r.size = longClipSize();
+            r.generator
+                = [voice](uint64_t offset, char* out, size_t count) { longClipBytes(voice, offset, out, count); };
+        } else {
+            r.size = clipSize();
+            r.generator = [voice](uint64_t offset, char* out, size_t count) { clipBytes(voice, offset, out, count); };
+        }
         return r;
     }
     if (std::regex_match(path, m, picRe)) {

@@ -35,7 +35,8 @@
 //       /<folder>/<id>/play_<id>_<k>.htm: all answer the episode page of book id, episode k, whose
 //       script holds url[1]= "<base()>", url[2]= "<secondLineBase()>",
 //       url[3]= "/media/<id>/<k>.mp3?k=<key>" (mediaPath), then "; CR LF var xianlu= new Array();
-//   /media/<id>/<k>.mp3   a WAV clip (22050 Hz, 16-bit mono, about 2 s), audio/wav, byte ranges.
+//   /media/<id>/<k>.mp3   a WAV clip (22050 Hz, 16-bit mono, about 2 s), audio/wav, byte ranges;
+//       the episodes of book longBookId (135003, the third of lei_135 page 1) last 120 s.
 //   /pic/<id>.gif         a small GIF.
 //   /search1.asp?mainlei=<kind>&lei=0&keyword=<GBK, %XX>  results searchHits(kind, keyword); the
 //       keyword "无结果" gives a page without the list marker.
@@ -75,6 +76,9 @@
 
 class DemoSite {
 public:
+    // The book whose episodes are long enough to stop in the middle of one.
+    static constexpr int longBookId = 135003;
+
     struct Options {
         int port = 0; // 0: a free port chosen at start
         bool secondLine = true; // also listen on 127.0.10.1

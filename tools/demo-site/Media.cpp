@@ -12,6 +12,7 @@ namespace {
 
     constexpr uint64_t headerSize = 44;
     constexpr uint64_t clipSamples = sampleRate * 2;
+    constexpr uint64_t longClipSamples = sampleRate * 120;
     // Notes of a pentatonic scale: whatever two of them sound together is never harsh.
     constexpr std::array<double, 8> scale = { 392.00, 440.00, 493.88, 587.33, 659.25, 783.99, 880.00, 987.77 };
 
@@ -131,6 +132,19 @@ void clipBytes(uint32_t voice, uint64_t offset, char* out, size_t count)
         return;
     count = static_cast<size_t>(std::min<uint64_t>(count, clipSize() - offset));
     wavBytes(header, offset, out, count, [voice](uint64_t i) { return clipSample(voice, i); });
+}
+
+uint64_t longClipSize() { return headerSize + longClipSamples * 2; }
+
+void longClipBytes(uint32_t voice, uint64_t offset, char* out, size_t count)
+{
+    static const std::string header = wavHeader(static_cast<uint32_t>(longClipSamples * 2));
+    if (offset >= longClipSize())
+        return;
+    count = static_cast<size_t>(std::min<uint64_t>(count, longClipSize() - offset));
+    // The short phrase over and over, a new phrase every two seconds.
+    wavBytes(header, offset, out, count,
+        [voice](uint64_t i) { return clipSample(voice + static_cast<uint32_t>(i / clipSamples), i % clipSamples); });
 }
 
 void radioBytes(uint32_t station, uint64_t offset, char* out, size_t count)

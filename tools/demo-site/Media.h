@@ -17,6 +17,11 @@ constexpr int sampleRate = 22050;
 [[nodiscard]] uint64_t clipSize();
 void clipBytes(uint32_t voice, uint64_t offset, char* out, size_t count);
 
+// A long episode clip, two minutes of such phrases one after another (the episodes of one
+// book, so that a test can stop in the middle of an episode and continue there).
+[[nodiscard]] uint64_t longClipSize();
+void longClipBytes(uint32_t voice, uint64_t offset, char* out, size_t count);
+
 // The endless radio signal: a WAV header announcing the largest length a WAV can state, then PCM
 // for ever; bytes from offset 0 on.
 void radioBytes(uint32_t station, uint64_t offset, char* out, size_t count);

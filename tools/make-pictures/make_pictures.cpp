@@ -232,6 +232,29 @@ void searchGlyph(QPainter& p)
     p.drawLine(QPointF(5, 5), QPointF(15, 15));
 }
 
+// A clock whose rim turns back on itself: where the listener left off.
+void recentGlyph(QPainter& p)
+{
+    p.setPen(inkPen(2.6));
+    p.setBrush(Qt::NoBrush);
+    // The rim, open at the upper left where the arrow turns back.
+    p.drawArc(QRectF(-17, -17, 34, 34), 150 * 16, -300 * 16);
+    const qreal end = qDegreesToRadians(150.0);
+    const QPointF tip(17 * qCos(end), -17 * qSin(end));
+    p.setBrush(Ink);
+    QPainterPath head;
+    head.moveTo(tip + QPointF(-6.5, -1.5));
+    head.lineTo(tip + QPointF(3.5, -4.5));
+    head.lineTo(tip + QPointF(0.5, 6));
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.drawPath(head);
+    p.setPen(inkPen(2.6));
+    p.drawLine(QPointF(0, 0), QPointF(0, -10));
+    p.drawLine(QPointF(0, 0), QPointF(7, 5));
+    p.drawEllipse(QPointF(0, 0), 1.2, 1.2);
+}
+
 void comingGlyph(QPainter& p)
 {
     p.setPen(QPen(QColor(255, 255, 255, 150), 2.4, Qt::SolidLine, Qt::RoundCap));
@@ -532,7 +555,7 @@ int main(int argc, char** argv)
         { 6, "人文", QColor(0x4f, 0x86, 0x3e), hallGlyph },
         { 7, "笑话", QColor(0xc2, 0x86, 0x22), smileGlyph },
         { 3, "相声艺术", QColor(0x7a, 0x4f, 0xb0), bubblesGlyph },
-        { 8, "敬请期待", QColor(), comingGlyph, true },
+        { 8, "最近收听", QColor(0x9a, 0x6a, 0x28), recentGlyph },
         { 9, "在线音乐", QColor(0x3d, 0x5c, 0xc0), [](QPainter& p) { noteGlyph(p, false); } },
         { 11, "敬请期待", QColor(), comingGlyph, true },
         { 12, "网络电视", QColor(0x22, 0x7a, 0xa8), tvGlyph },

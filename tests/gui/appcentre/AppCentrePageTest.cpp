@@ -6,6 +6,8 @@
 #include "catalogue/SearchPage.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
+#include "history/RecentPage.h"
+#include "player/PlayerPage.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
 #include "shell/PageHost.h"
@@ -28,7 +30,8 @@
 namespace {
 
 const PageId AllPages[] = { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading,
-    PageId::Download, PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites };
+    PageId::Download, PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites,
+    PageId::Recent };
 
 class AppCentre : public ::testing::Test {
 protected:
@@ -127,7 +130,7 @@ TEST_F(AppCentre, PageButtonsShowTheirPagesWithOneClick)
         int catalogueTab; // -1: not the catalogue
     };
     const Case cases[] = { { "图形按钮1", "CataloguePage", 0 }, { "图形按钮10", "RadioPage", -1 },
-        { "图形按钮2", "CataloguePage", 1 }, { "超级按钮1", "DownloadPage", -1 } };
+        { "图形按钮2", "CataloguePage", 1 }, { "超级按钮1", "DownloadPage", -1 }, { "图形按钮8", "RecentPage", -1 } };
     for (const Case& c : cases) {
         host().ShowPage(PageTarget::AppCentre);
         m_desktop.clear();
@@ -186,9 +189,8 @@ TEST_F(AppCentre, FavouritesAndSettingsButtonsSwitchSilently)
     EXPECT_TRUE(m_desktop.sounds.empty());
 }
 
-TEST_F(AppCentre, EightAndElevenDoNothingNotEvenASound)
+TEST_F(AppCentre, ElevenDoesNothingNotEvenASound)
 {
-    click("图形按钮8");
     click("图形按钮11");
     EXPECT_EQ(visiblePages(), std::set<QString> { "AppCentrePage" });
     EXPECT_TRUE(m_desktop.sounds.empty());
@@ -217,4 +219,40 @@ TEST_F(AppCentre, TheVisitIsReportedOncePerRun)
     EXPECT_EQ(host().page(PageId::AppCentre), m_page);
     QTest::qWait(500);
     EXPECT_EQ(visitReports(), 1);
+}
+
+TEST_F(AppCentre, RecentTileListsTheHistoryAndADoubleClickResumesTheBook)
+{
+    const std::string book = m_site.base() + "/yousheng/135001/play_135001_0.htm";
+    HistoryRecord heard;
+    heard.bookPageAddress = book;
+    heard.title = gbkFromUtf8("鬼吹灯");
+    heard.episodeIndex = 2;
+    heard.episodeName = gbkFromUtf8("第3集.mp3");
+    heard.position = 75;
+    m_app->history().remember(heard);
+
+    click("图形按钮8");
+    EXPECT_EQ(visiblePages(), std::set<QString> { "RecentPage" });
+    auto* recent = qobject_cast<RecentPage*>(host().page(PageId::Recent));
+    ASSERT_NE(recent, nullptr);
+    QTreeWidget* list = recent->recentList();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("鬼吹灯"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("01:15"));
+
+    m_site.clearLog();
+    const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(visiblePages(), std::set<QString> { "PlayerPage" });
+    EXPECT_EQ(m_app->state().CurrentBook.bookPageAddress, book);
+    auto* player = qobject_cast<PlayerPage*>(host().page(PageId::Player));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->playList()->topLevelItemCount(), 3);
+    EXPECT_EQ(player->currentRow(), 2);
+    bool bookPageAsked = false;
+    for (const auto& request : m_site.requests())
+        bookPageAsked |= request.target == "/yousheng/135001/play_135001_0.htm";
+    EXPECT_TRUE(bookPageAsked);
 }

@@ -10,6 +10,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
+#include "history/ListeningHistory.h"
 #include "player/MediaPlayer.h"
 #include "support/RecordingDesktop.h"
 
@@ -255,7 +256,8 @@ protected:
     FetchFacility m_facility;
     FetchTask m_fetchTask { m_state, m_navigation, m_desktop, m_facility };
     SilentPlayer m_player;
-    AppContext m_ctx { m_state, m_navigation, m_desktop, m_fetchTask, m_player };
+    ListeningHistory m_history { "" };
+    AppContext m_ctx { m_state, m_navigation, m_desktop, m_fetchTask, m_player, m_history };
     std::unique_ptr<DownloadPage> m_page;
     QTreeWidget* m_list = nullptr;
     QMenu* m_menu = nullptr;

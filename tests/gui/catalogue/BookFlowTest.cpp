@@ -5,6 +5,7 @@
 #include "catalogue/BookList.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
+#include "history/ListeningHistory.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -186,4 +187,27 @@ TEST_F(BookFlow, TheFavouritesFlowSelectsTheStoredEpisode)
         EXPECT_FALSE(player()->introLabel()->text().contains(QStringLiteral("<P>")));
         EXPECT_EQ(targets(), std::vector<std::string> { "/yousheng/" + id + "/play_" + id + "_0.htm" });
     }
+}
+
+TEST_F(BookFlow, ResumingAHeardBookOpensItAtTheEpisodeReached)
+{
+    HistoryRecord heard;
+    heard.bookPageAddress = site.base() + "/yousheng/135001/play_135001_0.htm";
+    heard.title = gbkFromUtf8("鬼吹灯");
+    heard.coverAddress = site.base() + "/pic/135001.jpg";
+    heard.episodeIndex = 2;
+    heard.position = 75;
+    ResumeBook(*rig.context, heard);
+
+    EXPECT_EQ(state.CurrentBook.bookPageAddress, heard.bookPageAddress);
+    EXPECT_EQ(state.CurrentBook.coverAddress, heard.coverAddress);
+    EXPECT_EQ(state.CurrentBook.title, heard.title);
+    EXPECT_EQ(state.EpisodeIndex, 2);
+    EXPECT_EQ(player()->playList()->topLevelItemCount(), 3);
+    EXPECT_EQ(player()->currentRow(), 2);
+    EXPECT_TRUE(player()->isVisible());
+    EXPECT_FALSE(catalogue()->isVisible());
+    EXPECT_EQ(player()->headingLabel()->text(), QStringLiteral("鬼吹灯介绍:"));
+    EXPECT_EQ(targets(), (std::vector<std::string> { "/pic/135001.jpg", "/yousheng/135001/play_135001_0.htm" }));
+    EXPECT_EQ(desktop.clickSounds(), 1);
 }

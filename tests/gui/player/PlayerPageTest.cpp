@@ -9,6 +9,7 @@
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "gui/player/RecordingNavigation.h"
+#include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
 #include "unit/player/WaveServer.h"
 
@@ -16,10 +17,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -66,7 +69,7 @@ class PlayerPageTest : public testing::Test {
 protected:
     PlayerPageTest()
         : m_task(m_state, m_navigation, m_desktop, m_facility)
-        , m_ctx { m_state, m_navigation, m_desktop, m_task, m_player }
+        , m_ctx { m_state, m_navigation, m_desktop, m_task, m_player, m_history }
     {
     }
 
@@ -132,6 +135,7 @@ protected:
     FetchFacility m_facility;
     FetchTask m_task;
     FakeMediaPlayer m_player;
+    ListeningHistory m_history { "" };
     AppContext m_ctx;
     std::unique_ptr<PlayerPage> m_page;
 };
@@ -433,7 +437,8 @@ TEST_F(PlayerPageTest, RightClickOpensTheMenuOnlyOnARow)
     for (QAction* action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(texts.join(u' '),
-        QStringLiteral("播放小说 收藏小说 收藏列表 下载小说 - 搜索小说 有声小说 应用中心 - 打包下载 切换线路"));
+        QStringLiteral("播放小说 收藏小说 收藏列表 下载小说 - 搜索小说 有声小说 应用中心 - 打包下载 切换线路 - 倍速 "
+                       "跳过片头 跳过片尾"));
 
     const auto rightClick = [&](const QPoint& at) {
         QTest::mousePress(list()->viewport(), Qt::RightButton, {}, at);
@@ -498,6 +503,157 @@ TEST_F(PlayerPageTest, KeepingAFavouriteHandsOverTheBookAndTheCurrentRow)
     EXPECT_EQ(m_state.PendingFavourite.position, "1");
     EXPECT_EQ(m_state.PendingFavourite.bookPageAddress, "http://127.0.0.1/yousheng/7/play_7_0.htm");
     EXPECT_EQ(m_state.PendingFavourite.coverAddress, "http://127.0.0.1/pic/7.gif");
+}
+
+QAction* menuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(PlayerPageTest, TheSpeedIsChosenShownAndPlayedAndBecomesTheDefault)
+{
+    auto* speedButton = child<QToolButton>("倍速按钮");
+    EXPECT_EQ(speedButton->text(), QStringLiteral("1.0x"));
+    QStringList offered;
+    for (QAction* action : speedButton->menu()->actions())
+        offered << action->text();
+    EXPECT_EQ(offered.join(u' '), QStringLiteral("0.75x 1.0x 1.25x 1.5x 1.75x 2.0x 2.5x"));
+    // The same speeds from the list's menu.
+    QAction* fromListMenu = menuAction(child<QMenu>("小说播放列表"), QStringLiteral("倍速"));
+    ASSERT_NE(fromListMenu, nullptr);
+    EXPECT_EQ(fromListMenu->menu(), speedButton->menu());
+
+    menuAction(speedButton->menu(), QStringLiteral("1.5x"))->trigger();
+    EXPECT_EQ(speedButton->text(), QStringLiteral("1.5x"));
+    EXPECT_DOUBLE_EQ(m_history.defaultSpeed(), 1.5);
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_DOUBLE_EQ(m_player.speed(), 1.5);
+    menuAction(speedButton->menu(), QStringLiteral("2.5x"))->trigger();
+    EXPECT_DOUBLE_EQ(m_player.speed(), 2.5);
+}
+
+TEST_F(PlayerPageTest, BackAndForwardSkipFromTheButtonsAndTheArrowKeys)
+{
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    m_player.durationSeconds = QStringLiteral("600");
+    m_player.playing();
+    m_player.advanceTo(100);
+    struct Case {
+        std::function<void()> press;
+        const char* seek;
+    };
+    const Case cases[] = {
+        { [&] { QTest::mouseClick(child<QToolButton>("后退按钮"), Qt::LeftButton); }, "seek 85" },
+        { [&] { QTest::mouseClick(child<QToolButton>("快进按钮"), Qt::LeftButton); }, "seek 130" },
+        { [&] { QTest::keyClick(list(), Qt::Key_Left); }, "seek 85" },
+        { [&] { QTest::keyClick(list(), Qt::Key_Right); }, "seek 130" },
+        { [&] { QTest::keyClick(m_page.get(), Qt::Key_Left); }, "seek 85" },
+    };
+    for (const Case& c : cases) {
+        c.press();
+        EXPECT_EQ(m_player.calls.back(), c.seek);
+    }
+    // Not before the start.
+    m_player.advanceTo(5);
+    QTest::keyClick(list(), Qt::Key_Left);
+    EXPECT_EQ(m_player.calls.back(), "seek 0");
+}
+
+TEST_F(PlayerPageTest, TheIntroSkipSetFromTheMenuStartsEveryEpisodeAfterIt)
+{
+    menuAction(child<QMenu>("小说播放列表"), QStringLiteral("跳过片头"))->trigger();
+    auto* dialog = m_page->findChild<QDialog*>(QStringLiteral("跳过片头"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox*>(QStringLiteral("秒数"))->setValue(20);
+    dialog->accept();
+    EXPECT_EQ(m_page->sequencer().introSkip(), 20);
+
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_GE(m_player.startedAt, 20);
+    m_player.playing();
+    m_player.endByItself();
+    ASSERT_TRUE(waitForUrls(2));
+    EXPECT_EQ(m_player.url, telecomAddress(2));
+    EXPECT_GE(m_player.startedAt, 20);
+}
+
+TEST_F(PlayerPageTest, ABookHeardBeforeOffersToContinueWhereItStopped)
+{
+    HistoryRecord heard;
+    heard.bookPageAddress = m_state.CurrentBook.bookPageAddress;
+    heard.episodeIndex = 1;
+    heard.position = 65;
+    heard.speed = 1.25;
+    heard.outroSkip = 12;
+    m_history.remember(heard);
+    m_page->bookOpened();
+
+    EXPECT_EQ(m_page->currentRow(), 1);
+    EXPECT_EQ(labelText("续播标签"), QStringLiteral("上次听到 第2集 01:05"));
+    EXPECT_TRUE(child<QToolButton>("继续播放")->isVisible());
+    EXPECT_EQ(child<QToolButton>("倍速按钮")->text(), QStringLiteral("1.25x"));
+    EXPECT_EQ(m_page->sequencer().outroSkip(), 12);
+
+    // Enter on the list while the offer shows continues at the stored position.
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, telecomAddress(2));
+    EXPECT_DOUBLE_EQ(m_player.startedAt, 65);
+    EXPECT_DOUBLE_EQ(m_player.speed(), 1.25);
+    EXPECT_FALSE(child<QToolButton>("继续播放")->isVisible());
+}
+
+TEST_F(PlayerPageTest, TheContinueButtonStartsTheEpisodeReachedAtItsPosition)
+{
+    HistoryRecord heard;
+    heard.bookPageAddress = m_state.CurrentBook.bookPageAddress;
+    heard.episodeIndex = 2;
+    heard.position = 3725;
+    m_history.remember(heard);
+    m_page->bookOpened();
+    EXPECT_EQ(labelText("续播标签"), QStringLiteral("上次听到 第3集 1:02:05"));
+    QTest::mouseClick(child<QToolButton>("继续播放"), Qt::LeftButton);
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, telecomAddress(3));
+    EXPECT_DOUBLE_EQ(m_player.startedAt, 3725);
+}
+
+TEST_F(PlayerPageTest, TheBookKeepsItsPlaceSpeedAndSkipsInTheHistory)
+{
+    m_page->bookOpened();
+    EXPECT_FALSE(child<QToolButton>("继续播放")->isVisible());
+    m_page->setSkips(10, 20);
+    menuAction(child<QToolButton>("倍速按钮")->menu(), QStringLiteral("1.75x"))->trigger();
+    doubleClickRow(1);
+    ASSERT_TRUE(waitForUrls(1));
+    m_player.playing();
+    m_player.advanceTo(42.5);
+    // The pause keeps the place.
+    ASSERT_TRUE(button(1)->isChecked());
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    ASSERT_EQ(m_player.calls.back(), "pause");
+    const HistoryRecord* kept = m_history.find(m_state.CurrentBook.bookPageAddress);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->episodeIndex, 1);
+    EXPECT_EQ(kept->episodeName, gbkFromUtf8("第2集.mp3"));
+    EXPECT_DOUBLE_EQ(kept->position, 42.5);
+    EXPECT_DOUBLE_EQ(kept->speed, 1.75);
+    EXPECT_EQ(kept->introSkip, 10);
+    EXPECT_EQ(kept->outroSkip, 20);
+    EXPECT_EQ(kept->title, gbkFromUtf8("三国演义"));
+    EXPECT_GT(kept->lastHeard, 0);
+
+    // A stop from elsewhere keeps the place reached, not the stopped player's zero.
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    m_player.advanceTo(50);
+    m_player.stop();
+    EXPECT_DOUBLE_EQ(m_history.find(m_state.CurrentBook.bookPageAddress)->position, 50);
 }
 
 TEST_F(PlayerPageTest, ClosingThePageEndsTheProgram)

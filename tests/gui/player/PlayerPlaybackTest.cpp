@@ -10,6 +10,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/RecordingNavigation.h"
+#include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
 
 #include <QDeadlineTimer>
@@ -60,7 +61,8 @@ protected:
         ASSERT_TRUE(m_site.start());
         m_player = MpvMediaPlayer::create({ .nullAudio = true });
         ASSERT_NE(m_player, nullptr);
-        m_ctx = std::make_unique<AppContext>(AppContext { m_state, m_navigation, m_desktop, m_task, *m_player });
+        m_ctx = std::make_unique<AppContext>(
+            AppContext { m_state, m_navigation, m_desktop, m_task, *m_player, m_history });
         m_state.sites.CatalogueDomain = m_site.catalogueDomain();
         m_state.sites.MakerSiteAddress = m_site.makerSite();
         m_state.listeningLine = GetParam().line;
@@ -102,6 +104,7 @@ protected:
     RecordingDesktop m_desktop;
     FetchFacility m_facility;
     FetchTask m_task;
+    ListeningHistory m_history { "" };
     std::unique_ptr<MpvMediaPlayer> m_player;
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<PlayerPage> m_page;

@@ -7,6 +7,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "history/ListeningHistory.h"
 #include "radio/RadioPage.h"
 #include "support/RecordingDesktop.h"
 
@@ -34,7 +35,7 @@ public:
 
 struct RadioTestContext {
     explicit RadioTestContext(MediaPlayer& player)
-        : ctx { state, navigation, desktop, fetchTask, player }
+        : ctx { state, navigation, desktop, fetchTask, player, history }
     {
         // Never reached by these tests; a closed port on loopback all the same.
         state.sites.MakerSiteAddress = "http://127.0.0.1:9/maker";
@@ -45,6 +46,7 @@ struct RadioTestContext {
     RecordingDesktop desktop;
     FetchFacility facility;
     FetchTask fetchTask { state, navigation, desktop, facility };
+    ListeningHistory history { "" };
     AppContext ctx;
 };
 

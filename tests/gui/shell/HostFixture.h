@@ -7,6 +7,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
+#include "history/ListeningHistory.h"
 #include "shell/MainWindow.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
@@ -45,7 +46,8 @@ protected:
 
     static constexpr PageId allPages[]
         = { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading, PageId::Download,
-              PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites };
+              PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites,
+              PageId::Recent };
 
     // A test may build a page of its own for an id before it is first loaded.
     std::map<PageId, std::function<QWidget*(QWidget*)>> pageMakers;
@@ -55,7 +57,8 @@ protected:
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
     FakeMediaPlayer player;
-    AppContext context { state, host, desktop, fetchTask, player };
+    ListeningHistory history { "" };
+    AppContext context { state, host, desktop, fetchTask, player, history };
     MainWindow window { state, desktop, host, player };
     int quits = 0;
 };

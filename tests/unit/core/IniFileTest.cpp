@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,4 +138,64 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAsItWas)
     const std::string nowhere = (m_folder / "no-such-folder" / "data.ini").string();
     EXPECT_FALSE(writeIniValue(nowhere, kLineSection, kLineKey, "t5"));
     EXPECT_EQ(folderEntries(m_folder), std::vector<std::string> { "config.ini" });
+}
+
+TEST_F(IniFileTest, WholeFileReadsItsSectionsAndKeysInFileOrder)
+{
+    const std::string path = (m_folder / "history.ini").string();
+    EXPECT_EQ(readIniSections(path), std::vector<IniSection> {}) << "a missing file has no sections";
+
+    std::ofstream(path, std::ios::binary) << gbkFromUtf8("; 注释\r\n[书2]\r\n乙=2\r\n甲=1\r\n[书1]\r\nk=v = w\r\n");
+    const std::optional<std::vector<IniSection>> sections = readIniSections(path);
+    ASSERT_TRUE(sections);
+    ASSERT_EQ(sections->size(), 2u);
+    EXPECT_EQ((*sections)[0].name, gbkFromUtf8("书2"));
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ((*sections)[0].entries, (Entries { { gbkFromUtf8("乙"), "2" }, { gbkFromUtf8("甲"), "1" } }));
+    EXPECT_EQ((*sections)[1].name, gbkFromUtf8("书1"));
+    EXPECT_EQ((*sections)[1].entries, (Entries { { "k", "v = w" } }));
+}
+
+TEST_F(IniFileTest, WholeFileWriteReplacesTheFileInTheGivenOrder)
+{
+    const std::string path = copyFixture("config.ini");
+    const std::vector<IniSection> sections {
+        { gbkFromUtf8("书2"), { { gbkFromUtf8("书名"), gbkFromUtf8("鬼吹灯|上,下=[完]") }, { "empty", "" } } },
+        { gbkFromUtf8("书1"), { { "a", "1" } } },
+    };
+    ASSERT_TRUE(writeIniSections(path, sections));
+    EXPECT_EQ(readFile(path), gbkFromUtf8("[书2]\n书名=鬼吹灯|上,下=[完]\nempty=\n\n\n[书1]\na=1\n"));
+    EXPECT_EQ(readIniSections(path), sections);
+    EXPECT_EQ(folderEntries(m_folder), std::vector<std::string> { "config.ini" });
+}
+
+TEST_F(IniFileTest, WholeFileWriteRefusesWhatOneLineCannotHold)
+{
+    const std::string config = copyFixture("config.ini");
+    const std::string before = readFile(config);
+    const std::vector<std::vector<IniSection>> refused {
+        { { "a", { { "k", "one\n[evil]" } } } },
+        { { "a\r\nb", { { "k", "v" } } } },
+        { { "a]b", { { "k", "v" } } } },
+        { { "a", { { "k=v", "v" } } } },
+        { { "a", { { "", "v" } } } },
+    };
+    for (const std::vector<IniSection>& sections : refused)
+        EXPECT_FALSE(writeIniSections(config, sections));
+    EXPECT_EQ(readFile(config), before);
+}
+
+TEST(OneLineValue, LineBreaksBecomeOneBlankAndOuterBlanksGo)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "鬼吹灯", "鬼吹灯" },
+        { "上\r\n下", "上 下" },
+        { "上\n\n下", "上  下" },
+        { "上\r下", "上 下" },
+        { "  两边 \t", "两边" },
+        { "\r\n", "" },
+        { "a|b,c=d[e]", "a|b,c=d[e]" },
+    };
+    for (const auto& [text, stored] : cases)
+        EXPECT_EQ(oneLineValue(gbkFromUtf8(text)), gbkFromUtf8(stored)) << text;
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,42 @@ TEST_F(PlayerMpv, SeeksToAnAbsoluteSecond)
     ASSERT_TRUE(waitFor([&] { return m_player->currentPosition() >= 30; }, 8000));
     EXPECT_LT(m_player->currentPosition(), 38);
     EXPECT_TRUE(m_player->currentPositionString().startsWith(QStringLiteral("00:3")));
+}
+
+TEST_F(PlayerMpv, StartsAnItemAtAPosition)
+{
+    double first = -1;
+    QObject::connect(m_player.get(), &MediaPlayer::positionChanged, [&](double seconds) {
+        if (first < 0 && seconds > 0)
+            first = seconds;
+    });
+    m_player->openAt(m_server.address("/long.wav"), 25);
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_GE(first, 25);
+    EXPECT_LT(m_player->currentPosition(), 35);
+    EXPECT_TRUE(m_player->currentPositionString().startsWith(QStringLiteral("00:2")));
+}
+
+// The position is media time: at a speed s it advances s seconds a second. A check of
+// behaviour with a tolerance, not of how fast anything runs.
+TEST_F(PlayerMpv, PlaysAtTheChosenSpeedWithThePitchKept)
+{
+    for (double speed : { 0.75, 1.5, 2.5 }) {
+        m_player->setSpeed(speed);
+        m_player->setURL(m_server.address("/long.wav"));
+        ASSERT_TRUE(waitPlaying()) << speed;
+        ASSERT_TRUE(waitFor([&] { return m_player->currentPosition() > 0.5; }));
+        EXPECT_EQ(m_player->propertyText("audio-pitch-correction"), "yes");
+        QElapsedTimer clock;
+        clock.start();
+        const double from = m_player->currentPosition();
+        settle(3000);
+        const double advanced = m_player->currentPosition() - from;
+        const double wall = clock.nsecsElapsed() / 1e9;
+        EXPECT_NEAR(advanced / wall, speed, speed * 0.1) << speed;
+        EXPECT_DOUBLE_EQ(std::stod(m_player->propertyText("speed")), speed);
+        m_player->stop();
+    }
 }
 
 TEST_F(PlayerMpv, RefusesAddressesThatAreNotNetworkStreams)

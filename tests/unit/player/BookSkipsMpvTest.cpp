@@ -1,0 +1,100 @@
+// The intro and outro skips of a book with the real libmpv player (null output):
+// episodes are clips served on 127.0.0.1, their pages handed over by the test.
+#include "player/BookSequencer.h"
+#include "player/MpvMediaPlayer.h"
+
+#include "core/SharedState.h"
+#include "support/RecordingDesktop.h"
+#include "unit/player/WaveServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int boundMs = 30000)
+{
+    QDeadlineTimer deadline(boundMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Answers each page request at once with the page of the episode asked for.
+class ServedPages : public EpisodePageLoader {
+public:
+    explicit ServedPages(const WaveServer& server)
+        : m_server(server)
+    {
+    }
+    void requestEpisodePage(int ticket, const std::string& address) override
+    {
+        const std::string clip = address.substr(address.rfind('/'));
+        const std::string line = m_server.address("/");
+        const std::string page = "<script>\r\nurl[1]= \"" + line + "\";\r\nurl[2]= \"" + line + "\";\r\nurl[3]= \""
+            + clip + ".wav\";\r\nvar xianlu= new Array();\r\n</script>";
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this, ticket, page] { sequencer->episodePageArrived(ticket, page); },
+            Qt::QueuedConnection);
+    }
+    void requestPlayCount(const std::string&) override { }
+
+    BookSequencer* sequencer = nullptr;
+
+private:
+    const WaveServer& m_server;
+};
+
+TEST(BookSkipsMpv, EpisodesStartAfterTheIntroAndMoveOnBeforeTheOutro)
+{
+    WaveServer server;
+    for (const char* clip : { "/clip1.wav", "/clip2.wav" })
+        server.serve(clip, makeToneWave(12));
+    auto player = MpvMediaPlayer::create({ .nullAudio = true });
+    ASSERT_NE(player, nullptr);
+    SharedState state;
+    state.sites.CatalogueDomain = "127.0.0.1:" + std::to_string(server.port());
+    state.sites.MakerSiteAddress = "http://127.0.0.1:1/maker";
+    RecordingDesktop desktop;
+    ServedPages pages(server);
+    BookSequencer sequencer(state, *player, pages, desktop);
+    pages.sequencer = &sequencer;
+    sequencer.appendEpisode({ 1, "1", "http://127.0.0.1/ep/clip1" });
+    sequencer.appendEpisode({ 2, "2", "http://127.0.0.1/ep/clip2" });
+    sequencer.setSkips(3, 5);
+
+    // The first position heard of each episode, and the last one of the first.
+    std::vector<double> firstPositions;
+    double lastOfFirst = 0;
+    int episode = -1;
+    QObject::connect(player.get(), &MediaPlayer::positionChanged, [&](double seconds) {
+        if (seconds <= 0)
+            return;
+        if (sequencer.playingEpisode() != episode) {
+            episode = sequencer.playingEpisode();
+            firstPositions.push_back(seconds);
+        }
+        if (episode == 0)
+            lastOfFirst = seconds;
+    });
+
+    sequencer.startEpisode(0);
+    ASSERT_TRUE(waitFor([&] { return server.requestsFor("/clip2.wav") > 0; }));
+    ASSERT_TRUE(waitFor([&] { return firstPositions.size() == 2; }));
+    EXPECT_GE(firstPositions[0], 3);
+    EXPECT_GE(firstPositions[1], 3);
+    // Moved on at 12 - 5 seconds, well before the clip's own end.
+    EXPECT_GE(lastOfFirst, 6.5);
+    EXPECT_LT(lastOfFirst, 9);
+    EXPECT_EQ(state.EpisodeIndex, 1);
+}
+
+} // namespace
