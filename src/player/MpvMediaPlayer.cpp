@@ -16,7 +16,7 @@
 
 namespace {
 
-enum Observed : uint64_t { TimePos = 1, Duration, PausedForCache, Seeking, IcyTitle };
+enum Observed : uint64_t { TimePos = 1, Duration, PausedForCache, Seeking, IcyTitle, Seekable };
 
 const QString StoppedText = QStringLiteral("已停止");
 const QString ConnectingText = QStringLiteral("正在连接...");
@@ -83,7 +83,10 @@ MpvMediaPlayer::MpvMediaPlayer(mpv_handle* handle, QObject* parent)
     : MediaPlayer(parent)
     , m_handle(handle)
 {
-    mpv_observe_property(m_handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    // The position is watched only while the item can be sought (a book's episode): libmpv
+    // reports it many times a second, and a live station played all night needs none of
+    // those reports; its position is read when it is shown.
+    mpv_observe_property(m_handle, Seekable, "seekable", MPV_FORMAT_FLAG);
     mpv_observe_property(m_handle, Duration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_handle, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(m_handle, Seeking, "seeking", MPV_FORMAT_FLAG);
@@ -171,6 +174,9 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
         case Seeking:
             m_seeking = isFlag && *static_cast<int*>(property->data);
             break;
+        case Seekable:
+            watchPosition(isFlag && *static_cast<int*>(property->data));
+            break;
         case IcyTitle:
             setStreamTitle(property->format == MPV_FORMAT_STRING
                     ? QString::fromUtf8(*static_cast<const char* const*>(property->data))
@@ -184,6 +190,27 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
     default:
         break;
     }
+}
+
+void MpvMediaPlayer::watchPosition(bool watch)
+{
+    if (watch == m_watchingPosition)
+        return;
+    m_watchingPosition = watch;
+    if (watch)
+        mpv_observe_property(m_handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    else
+        mpv_unobserve_property(m_handle, TimePos);
+}
+
+double MpvMediaPlayer::position() const
+{
+    if (!itemActive())
+        return 0;
+    if (m_watchingPosition)
+        return m_position;
+    double now = 0;
+    return mpv_get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &now) >= 0 ? now : 0;
 }
 
 void MpvMediaPlayer::setStreamTitle(const QString& title)
@@ -409,7 +436,7 @@ void MpvMediaPlayer::setCurrentPosition(int seconds)
     command(m_handle, { "seek", target.c_str(), "absolute" });
 }
 
-double MpvMediaPlayer::currentPosition() const { return itemActive() ? m_position : 0; }
+double MpvMediaPlayer::currentPosition() const { return position(); }
 
 double MpvMediaPlayer::duration() const { return itemActive() ? m_duration : 0; }
 
@@ -417,7 +444,7 @@ QString MpvMediaPlayer::currentPositionString() const
 {
     if (!itemActive())
         return {};
-    return formatPlayTime(m_position);
+    return formatPlayTime(position());
 }
 
 QString MpvMediaPlayer::durationString() const

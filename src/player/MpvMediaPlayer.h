@@ -72,6 +72,9 @@ private:
     void handleEndFile(const mpv_event& event);
     void forgetItem();
     void setStreamTitle(const QString& title);
+    void watchPosition(bool watch);
+    // The position reported last, or libmpv's reading when it is not watched.
+    [[nodiscard]] double position() const;
     // Emits stateChanged when playbackState() differs from what was last reported.
     void reportState();
     [[nodiscard]] bool itemActive() const { return m_phase == Phase::Opening || m_phase == Phase::Loaded; }
@@ -90,6 +93,7 @@ private:
     bool m_paused = false;
     bool m_pausedForCache = false;
     bool m_seeking = false;
+    bool m_watchingPosition = false;
     bool m_muted = false;
     int m_volume = 100;
     double m_position = 0;
