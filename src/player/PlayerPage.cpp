@@ -8,9 +8,9 @@
 #include "core/TextOps.h"
 #include "history/ListeningHistory.h"
 #include "player/MediaPlayer.h"
+#include "player/MpvMediaPlayer.h"
 #include "player/SleepTimer.h"
 #include "player/SleepTimerMenu.h"
-#include "player/MpvMediaPlayer.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -304,8 +304,10 @@ void PlayerPage::buildControls()
     // The sleep timer's time or episodes left, under the buttons while it runs.
     m_sleepText = makeLabel(this, "透明标签5", QRect(416, 54, 170, 14));
     m_sleepText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (SleepTimer* timer = m_ctx.sleepTimer)
+    if (SleepTimer* timer = m_ctx.sleepTimer) {
         connect(timer, &SleepTimer::changed, this, [this, timer] { m_sleepText->setText(timer->displayText()); });
+        m_sleepText->setText(timer->displayText());
+    }
     buildListeningControls();
 }
 

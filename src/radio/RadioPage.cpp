@@ -405,6 +405,7 @@ void RadioPage::buildLinks()
         connect(sleep, &ClickLabel::pressed, this,
             [sleep, menu] { menu->popup(sleep->mapToGlobal(QPoint(0, sleep->height()))); });
         connect(timer, &SleepTimer::changed, this, [this, timer] { m_sleepText->setText(timer->displayText()); });
+        m_sleepText->setText(timer->displayText());
     }
 }
 
