@@ -111,8 +111,8 @@ void OpenFavouriteBook(AppContext& context)
     navigation.hidePageWindow(PageId::Loading);
     navigation.showPageWindow(PageId::Player);
     player->selectEpisode(context.state.EpisodeIndex);
-    // A book the listener has heard before selects the episode reached instead.
-    player->bookOpened();
+    // The stored episode stays chosen; where the listener stopped in it is offered.
+    player->bookOpened(context.state.EpisodeIndex);
 }
 
 void OpenStoredBook(AppContext& context)

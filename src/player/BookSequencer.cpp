@@ -49,6 +49,13 @@ std::string BookSequencer::episodeAddress(int row) const
     return m_episodes[static_cast<size_t>(row)].address;
 }
 
+std::string BookSequencer::playingEpisodeName() const
+{
+    if (m_playingRow < 0 || m_playingRow >= static_cast<int>(m_episodes.size()))
+        return {};
+    return m_episodes[static_cast<size_t>(m_playingRow)].name;
+}
+
 void BookSequencer::startEpisode(int row)
 {
     m_state.EpisodeIndex = row;

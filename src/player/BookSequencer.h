@@ -6,6 +6,8 @@
 // its end by itself. The page shows what it reports.
 #pragma once
 
+#include "core/SharedState.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,7 +18,6 @@
 
 class Desktop;
 class MediaPlayer;
-struct SharedState;
 
 // One row of a book's play list, GBK bytes as the book page gave them.
 struct Episode {
@@ -45,6 +46,9 @@ public:
         QObject* parent = nullptr);
     ~BookSequencer() override;
 
+    // The book whose episodes these are (title, book page, cover), as it was opened.
+    void setBook(BookRecord book) { m_book = std::move(book); }
+    [[nodiscard]] const BookRecord& book() const { return m_book; }
     void appendEpisode(Episode episode);
     void clearEpisodes();
     [[nodiscard]] const std::vector<Episode>& episodes() const { return m_episodes; }
@@ -79,8 +83,9 @@ public:
 
     // Whether the book goes on when the episode ends by itself; shown by the page's clock.
     [[nodiscard]] bool following() const { return m_following; }
-    // The row whose media the player was last given, or -1.
+    // The row whose media the player was last given, or -1; its name (GBK) or empty.
     [[nodiscard]] int playingEpisode() const { return m_playingRow; }
+    [[nodiscard]] std::string playingEpisodeName() const;
     // How far the episode playing had got when last heard, media seconds.
     [[nodiscard]] double lastPosition() const { return m_lastPosition; }
     // The failure of the last resolution while it stands, else the player's status.
@@ -109,6 +114,7 @@ private:
     MediaPlayer& m_player;
     EpisodePageLoader& m_loader;
     Desktop& m_desktop;
+    BookRecord m_book;
     std::vector<Episode> m_episodes;
     // Only the answer to the latest request may play.
     int m_ticket = 0;

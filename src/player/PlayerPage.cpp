@@ -432,7 +432,7 @@ void PlayerPage::clearEpisodes()
     // The book that played keeps its place before its list goes.
     rememberListening();
     hideResumeOffer();
-    m_bookPageAddress.clear();
+    m_sequencer.setBook({});
     m_playList->clear();
     m_sequencer.clearEpisodes();
 }
@@ -545,18 +545,18 @@ void PlayerPage::setSkips(int introSeconds, int outroSeconds)
     rememberListening();
 }
 
-void PlayerPage::bookOpened()
+void PlayerPage::bookOpened(std::optional<int> chosenRow)
 {
     const BookRecord& book = m_ctx.state.CurrentBook;
-    m_bookPageAddress = book.bookPageAddress;
-    m_bookTitle = book.title;
-    m_bookCover = book.coverAddress;
-    const HistoryRecord* record = m_ctx.history.find(m_bookPageAddress);
+    m_sequencer.setBook(book);
+    const HistoryRecord* record = m_ctx.history.find(book.bookPageAddress);
     m_sequencer.setSpeed(record ? record->speed : m_ctx.history.defaultSpeed());
     m_sequencer.setSkips(record ? record->introSkip : 0, record ? record->outroSkip : 0);
     showSpeed();
     hideResumeOffer();
     if (!record || record->episodeIndex < 0 || record->episodeIndex >= m_playList->topLevelItemCount())
+        return;
+    if (chosenRow && *chosenRow != record->episodeIndex)
         return;
     m_resumeRow = record->episodeIndex;
     m_resumePosition = record->position;
@@ -592,12 +592,13 @@ void PlayerPage::rememberListening()
 {
     m_ticksSinceSave = 0;
     const int row = m_sequencer.playingEpisode();
-    if (m_bookPageAddress.empty() || row < 0 || row >= m_playList->topLevelItemCount())
+    const BookRecord& book = m_sequencer.book();
+    if (book.bookPageAddress.empty() || row < 0 || row >= m_playList->topLevelItemCount())
         return;
     HistoryRecord record;
-    record.bookPageAddress = m_bookPageAddress;
-    record.title = m_bookTitle;
-    record.coverAddress = m_bookCover;
+    record.bookPageAddress = book.bookPageAddress;
+    record.title = book.title;
+    record.coverAddress = book.coverAddress;
     record.episodeIndex = row;
     record.episodeName = episodeName(row);
     record.position = m_sequencer.lastPosition();

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -58,8 +59,9 @@ public:
 
     // The play list of CurrentBook is filled: the book's speed and skips apply, and when
     // the listening history knows the book its episode reached is selected and offered
-    // to continue ("上次听到 第N集 mm:ss", "继续播放").
-    void bookOpened();
+    // to continue ("上次听到 第N集 mm:ss", "继续播放"). A flow that chose its own row
+    // (a favourite's episode) keeps it, and the offer stands only for that row.
+    void bookOpened(std::optional<int> chosenRow = std::nullopt);
     // "继续播放": the episode reached, from where the listener stopped.
     void continueWhereStopped();
     [[nodiscard]] bool offersToContinue() const;
@@ -115,10 +117,6 @@ private:
     QToolButton* m_forwardButton = nullptr;
     QLabel* m_resumeText = nullptr;
     QToolButton* m_resumeButton = nullptr;
-    // The book whose play list is shown, as it was when its list was filled.
-    std::string m_bookPageAddress;
-    std::string m_bookTitle;
-    std::string m_bookCover;
     // The place the listening history holds for it, while the offer stands.
     int m_resumeRow = -1;
     double m_resumePosition = 0;

@@ -29,6 +29,7 @@
 #include "shell/StateProbe.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
@@ -283,19 +284,30 @@ QString Application::describeState() const
         const auto* poll = player->findChild<QTimer*>(QStringLiteral("时钟1"));
         polling = poll && poll->isActive();
     }
+    // The book's place as the player shows it: its speed, the whole seconds played and
+    // the offer to continue ("none" while none shows).
+    double speed = 1.0;
+    QString resume = QStringLiteral("none");
+    if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player))) {
+        speed = player->sequencer().speed();
+        if (player->offersToContinue())
+            resume = player->findChild<QLabel*>(QStringLiteral("续播标签"))->text();
+    }
+    const int position = m_player ? static_cast<int>(m_player->currentPosition()) : 0;
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
     return QStringLiteral(
-        "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10")
-        .arg(int(m_mainWindow->isVisible()))
-        .arg(int(tray && tray->isVisible()))
-        .arg(int(m_mainWindow->functionMenu()->isVisible()))
-        .arg(pages.join(QLatin1Char(',')))
-        .arg(list)
-        .arg(m_player ? m_player->PlayState() : 0)
-        .arg(int(m_player && m_player->mute()))
-        .arg(episode)
-        .arg(episodes)
-        .arg(int(polling))
+               "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10")
+               .arg(int(m_mainWindow->isVisible()))
+               .arg(int(tray && tray->isVisible()))
+               .arg(int(m_mainWindow->functionMenu()->isVisible()))
+               .arg(pages.join(QLatin1Char(',')))
+               .arg(list)
+               .arg(m_player ? m_player->PlayState() : 0)
+               .arg(int(m_player && m_player->mute()))
+               .arg(episode)
+               .arg(episodes)
+               .arg(int(polling))
+        + QStringLiteral(" speed=%1 position=%2 resume=%3").arg(speed).arg(position).arg(resume)
         // Last, as the timer's text holds a blank.
         + QStringLiteral(" sleep=") + m_sleepTimer.displayText();
 }

@@ -102,3 +102,46 @@ click_tray() { # button [repeat]
   y=$(echo "$at" | cut -d+ -f3)
   xdotool mousemove --sync $((x + 8)) $((y + 8)) click --repeat "${2:-1}" --delay 60 "$1"
 }
+
+# ---- The program's windows and the mouse (the main window's id in $main) -----------------------
+windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+has_window() { [ -n "$(windows_named "$1")" ]; }
+wait_state() { wait_for "${2:-20}" state_has "$1"; }
+
+geometry_of() { # window: sets X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+}
+click_in() { # window x y [button [clicks]]
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  geometry_of "$1"
+  xdotool mousemove --sync $((X + $2)) $((Y + $3)) click --repeat "${5:-1}" --delay 80 "${4:-1}"
+}
+# Places inside the main window: every page lies at 34,50 in it (the wide ones at 33,50).
+click_page() { click_in "$main" $((34 + $1)) $((50 + $2)) "${3:-1}" "${4:-1}"; }
+double_click_page() { click_page "$1" "$2" 1 2; }
+
+# The program's other windows: pop-up menus (untitled), dialogs and message boxes.
+program_windows() { # prints "id x y width height name" for each shown window but the main one
+  local w X Y WIDTH HEIGHT SCREEN WINDOW
+  for w in $(xdotool search --onlyvisible --classname songtao 2>/dev/null); do
+    [ "$w" = "$main" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    echo "$w $X $Y $WIDTH $HEIGHT $(xdotool getwindowname "$w")"
+  done
+}
+# The pop-up menu on the screen: "x y width height" (the tray icon is untitled too, but small).
+menu_geometry() { program_windows | awk '$6 == "songtao" && $4 > 40 { print $2, $3, $4, $5 }' | tail -1; }
+menu_shown() { [ -n "$(menu_geometry)" ]; }
+menu_item() { # first row's middle from the menu's top, row height, item number from 1
+  local x y w h
+  read -r x y w h < <(menu_geometry)
+  [ -n "${h:-}" ] || return 1
+  xdotool mousemove --sync $((x + w / 2)) $((y + $1 + ($3 - 1) * $2)) click 1
+}
+# The last item of the menu shown (of the tray's function menu: 退出系统).
+click_last_menu_item() {
+  local mx my mw mh
+  read -r mx my mw mh < <(menu_geometry)
+  [ -n "${mh:-}" ] || return 1
+  xdotool mousemove --sync $((mx + mw / 2)) $((my + mh - 16)) click 1
+}

@@ -36,7 +36,7 @@
 //       script holds url[1]= "<base()>", url[2]= "<secondLineBase()>",
 //       url[3]= "/media/<id>/<k>.mp3?k=<key>" (mediaPath), then "; CR LF var xianlu= new Array();
 //   /media/<id>/<k>.mp3   a WAV clip (22050 Hz, 16-bit mono, about 2 s), audio/wav, byte ranges;
-//       the episodes of book longBookId (135003, the third of lei_135 page 1) last 120 s.
+//       the episodes of book longBookId (146003, the third of lei_146 page 1) last 120 s.
 //   /pic/<id>.gif         a small GIF.
 //   /search1.asp?mainlei=<kind>&lei=0&keyword=<GBK, %XX>  results searchHits(kind, keyword); the
 //       keyword "无结果" gives a page without the list marker.
@@ -77,7 +77,7 @@
 class DemoSite {
 public:
     // The book whose episodes are long enough to stop in the middle of one.
-    static constexpr int longBookId = 135003;
+    static constexpr int longBookId = 146003;
 
     struct Options {
         int port = 0; // 0: a free port chosen at start

@@ -79,8 +79,6 @@ resume_from=12345
 
 # ---- Windows, the probe, the mouse ----------------------------------------------------------
 title='松涛有声2.5免费版'
-windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
-has_window() { [ -n "$(windows_named "$1")" ]; }
 # A message box carries the program's title too: it is the titled window that is not
 # the main window.
 message_box() { windows_named "$title" | grep -vx "$main" | head -1; }
@@ -93,41 +91,10 @@ dismiss_message() {
   wait_for 10 not message_shown
 }
 
-wait_state() { wait_for "${2:-20}" state_has "$1"; }
 # The player has played book id to the end of its list: the last episode's media was
 # asked for (its poll was started before that), and the poll has stopped since.
 played_out() { logged "GET /media/$1/3.mp3" && state_has 'playstate=1 .*episode=2 episodes=3 poll=0'; }
 
-geometry_of() { # window: sets X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-}
-click_in() { # window x y [button [clicks]]
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  geometry_of "$1"
-  xdotool mousemove --sync $((X + $2)) $((Y + $3)) click --repeat "${5:-1}" --delay 80 "${4:-1}"
-}
-# Places inside the main window: every page lies at 34,50 in it (the wide ones at 33,50).
-click_page() { click_in "$main" $((34 + $1)) $((50 + $2)) "${3:-1}" "${4:-1}"; }
-double_click_page() { click_page "$1" "$2" 1 2; }
-
-# The program's other windows: pop-up menus (untitled), dialogs and message boxes.
-program_windows() { # prints "id x y width height name" for each shown window but the main one
-  local w X Y WIDTH HEIGHT SCREEN WINDOW
-  for w in $(xdotool search --onlyvisible --classname songtao 2>/dev/null); do
-    [ "$w" = "$main" ] && continue
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    echo "$w $X $Y $WIDTH $HEIGHT $(xdotool getwindowname "$w")"
-  done
-}
-# The pop-up menu on the screen: "x y width height" (the tray icon is untitled too, but small).
-menu_geometry() { program_windows | awk '$6 == "songtao" && $4 > 40 { print $2, $3, $4, $5 }' | tail -1; }
-menu_shown() { [ -n "$(menu_geometry)" ]; }
-menu_item() { # first row's middle from the menu's top, row height, item number from 1
-  local x y w h
-  read -r x y w h < <(menu_geometry)
-  [ -n "${h:-}" ] || return 1
-  xdotool mousemove --sync $((x + w / 2)) $((y + $1 + ($3 - 1) * $2)) click 1
-}
 # The save dialog: the large window of the program that is neither titled like it nor a menu.
 save_dialog() { program_windows | awk -v t="$title" '$6 != t && $6 != "songtao" && $4 > 400 { print $1 }' | head -1; }
 save_dialog_shown() { [ -n "$(save_dialog)" ]; }
@@ -320,8 +287,7 @@ check "no .tmp is left of it" test ! -e "$folder/down/second.zip.tmp"
 click_tray 1
 require "a click on the tray icon opens the function menu" wait_state "menu=1"
 shoot tray-menu
-read -r mx my mw mh < <(menu_geometry)
-xdotool mousemove --sync $((mx + mw / 2)) $((my + mh - 16)) click 1 # 退出系统, the last item
+click_last_menu_item # 退出系统
 check "退出系统 ends the program" wait_for 20 not kill -0 "$pid"
 wait "$pid"
 check "with status 0" test $? -eq 0

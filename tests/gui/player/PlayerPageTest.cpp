@@ -624,6 +624,23 @@ TEST_F(PlayerPageTest, TheContinueButtonStartsTheEpisodeReachedAtItsPosition)
     EXPECT_DOUBLE_EQ(m_player.startedAt, 3725);
 }
 
+TEST_F(PlayerPageTest, AFavouritesEpisodeStaysChosenAndIsOfferedOnlyWhereItWasHeard)
+{
+    HistoryRecord heard;
+    heard.bookPageAddress = m_state.CurrentBook.bookPageAddress;
+    heard.episodeIndex = 2;
+    heard.position = 30;
+    m_history.remember(heard);
+    m_page->selectEpisode(0);
+    m_page->bookOpened(0);
+    EXPECT_EQ(m_page->currentRow(), 0);
+    EXPECT_FALSE(m_page->offersToContinue());
+    m_page->selectEpisode(2);
+    m_page->bookOpened(2);
+    EXPECT_TRUE(m_page->offersToContinue());
+    EXPECT_EQ(labelText("续播标签"), QStringLiteral("上次听到 第3集 00:30"));
+}
+
 TEST_F(PlayerPageTest, TheBookKeepsItsPlaceSpeedAndSkipsInTheHistory)
 {
     m_page->bookOpened();

@@ -80,6 +80,7 @@ TEST_F(BookSequencerTest, AnEpisodeThatEndsByItselfGoesOnToTheNext)
     EXPECT_EQ(m_player.url, mediaAddress(2));
     EXPECT_EQ(m_loader.counts.size(), 2u);
     EXPECT_EQ(m_sequencer.playingEpisode(), 1);
+    EXPECT_EQ(m_sequencer.playingEpisodeName(), "ep2");
 }
 
 TEST_F(BookSequencerTest, AStopOnRequestNeverStartsTheNextEpisode)
