@@ -83,9 +83,10 @@ MpvMediaPlayer::MpvMediaPlayer(mpv_handle* handle, QObject* parent)
     : MediaPlayer(parent)
     , m_handle(handle)
 {
-    // The position is watched only while the item can be sought (a book's episode): libmpv
-    // reports it many times a second, and a live station played all night needs none of
-    // those reports; its position is read when it is shown.
+    // The position is watched unless the item cannot be sought (a live station): libmpv
+    // reports it many times a second, and a station played all night needs none of those
+    // reports; its position is read when it is shown.
+    watchPosition(true);
     mpv_observe_property(m_handle, Seekable, "seekable", MPV_FORMAT_FLAG);
     mpv_observe_property(m_handle, Duration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_handle, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
@@ -175,7 +176,9 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
             m_seeking = isFlag && *static_cast<int*>(property->data);
             break;
         case Seekable:
-            watchPosition(isFlag && *static_cast<int*>(property->data));
+            // Until libmpv knows, the item is watched as an episode would be.
+            if (isFlag)
+                watchPosition(*static_cast<int*>(property->data) != 0);
             break;
         case IcyTitle:
             setStreamTitle(property->format == MPV_FORMAT_STRING
@@ -290,6 +293,8 @@ void MpvMediaPlayer::load(const std::string& address, double startSeconds)
     m_paused = false;
     setFlag(m_handle, "pause", false);
     forgetItem();
+    // Each item is watched until it turns out to be a live one.
+    watchPosition(true);
 
     // Named arguments read the same on every libmpv version, whatever positional
     // arguments later versions put before the options.
