@@ -7,10 +7,14 @@
 #include "core/Navigation.h"
 #include "core/SharedState.h"
 #include "fetch/BrowserBox.h"
+#include "player/SleepTimer.h"
+#include "player/SleepTimerMenu.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTextBrowser>
@@ -26,6 +30,38 @@ constexpr int KindNovels = 1;
 constexpr int KindNurseryRhymes = 5;
 constexpr int KindHumanities = 6;
 constexpr int KindJokes = 7;
+
+// The sleep timer's tile, drawn in the manner of the others: a moon over its name.
+QPixmap sleepTimerPicture()
+{
+    const qreal ratio = 2;
+    QPixmap picture(QSize(PictureSize, PictureSize) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient ground(0, 0, 0, PictureSize);
+    ground.setColorAt(0, QColor(0x3b, 0x3f, 0x8c));
+    ground.setColorAt(1, QColor(0x24, 0x27, 0x5e));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ground);
+    p.drawRoundedRect(QRectF(3, 3, PictureSize - 6, PictureSize - 6), 12, 12);
+    QPainterPath moon;
+    moon.addEllipse(QPointF(46, 36), 17, 17);
+    QPainterPath bite;
+    bite.addEllipse(QPointF(55, 29), 15, 15);
+    p.setBrush(QColor(0xf6, 0xe7, 0xa8));
+    p.drawPath(moon.subtracted(bite));
+    p.drawEllipse(QPointF(64, 46), 1.6, 1.6);
+    p.drawEllipse(QPointF(28, 22), 1.3, 1.3);
+    QFont font = p.font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 60, PictureSize, 22), Qt::AlignCenter, QStringLiteral("定时关闭"));
+    return picture;
+}
 
 } // namespace
 
@@ -132,8 +168,14 @@ void AppCentrePage::buildButtons()
         [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToCrosstalkSearch); });
     onClick(addPictureButton(8, { 475, 158 }), [&navigation] { navigation.ShowPage(PageTarget::Recent); });
     onClick(addPictureButton(9, { 574, 159 }), [this] { openMakerPage("/music.htm"); });
-    // 图形按钮11 is a place kept for a coming tool: it does nothing.
-    addPictureButton(11, { 177, 258 });
+    // The sleep timer's menu opens under its tile.
+    QPushButton* sleep = addPictureButton(11, { 177, 258 });
+    if (SleepTimer* timer = m_context.sleepTimer) {
+        sleep->setIcon(QIcon(sleepTimerPicture()));
+        sleep->setToolTip(QStringLiteral("定时关闭"));
+        QMenu* menu = makeSleepTimerMenu(*timer, this);
+        onClick(sleep, [sleep, menu] { menu->popup(sleep->mapToGlobal(QPoint(0, sleep->height()))); });
+    }
     onClick(addPictureButton(12, { 278, 258 }), [this] { openMakerPage("/tv.htm"); });
     onClick(addPictureButton(13, { 379, 258 }),
         [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToFavourites); });

@@ -7,6 +7,7 @@ class FetchTask;
 class ListeningHistory;
 class MediaPlayer;
 class Navigation;
+class SleepTimer;
 struct SharedState;
 
 struct AppContext {
@@ -16,4 +17,6 @@ struct AppContext {
     FetchTask& fetchTask;
     MediaPlayer& player;
     ListeningHistory& history;
+    // The program's sleep timer; pages built without one (in tests) offer none.
+    SleepTimer* sleepTimer = nullptr;
 };

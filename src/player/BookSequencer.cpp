@@ -188,7 +188,7 @@ void BookSequencer::handleEndedByItself()
 {
     // Only an episode of this book that the book is following goes on; a station that
     // plays to its end does not move the book.
-    if (!m_following)
+    if (!m_following || gateHolds())
         return;
     goOn();
 }
@@ -205,7 +205,16 @@ void BookSequencer::handlePosition(double seconds)
         return;
     setFollowing(false);
     m_player.stop();
-    goOn();
+    if (!gateHolds())
+        goOn();
+}
+
+bool BookSequencer::gateHolds()
+{
+    if (!m_goesOn || m_goesOn())
+        return false;
+    setFollowing(false);
+    return true;
 }
 
 void BookSequencer::goOn()

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ public:
     [[nodiscard]] int introSkip() const { return m_introSkip; }
     [[nodiscard]] int outroSkip() const { return m_outroSkip; }
 
+    // Asked when an episode has come to its end, before the book goes on to the next one:
+    // false holds the book at the episode that ended (the sleep timer ran out with it).
+    void setEndOfEpisodeGate(std::function<bool()> goesOn) { m_goesOn = std::move(goesOn); }
+
     // Whether the book goes on when the episode ends by itself; shown by the page's clock.
     [[nodiscard]] bool following() const { return m_following; }
     // The row whose media the player was last given, or -1; its name (GBK) or empty.
@@ -105,6 +110,7 @@ private:
     void handleEndedByItself();
     void handlePosition(double seconds);
     void goOn();
+    [[nodiscard]] bool gateHolds();
 
     SharedState& m_state;
     MediaPlayer& m_player;
@@ -123,4 +129,5 @@ private:
     double m_speed = 1.0;
     int m_introSkip = 0;
     int m_outroSkip = 0;
+    std::function<bool()> m_goesOn;
 };

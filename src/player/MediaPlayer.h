@@ -58,6 +58,8 @@ public:
     [[nodiscard]] virtual QString durationInfo() const = 0;
     // "已停止" once stopped and after an item has played to its end.
     [[nodiscard]] virtual QString status() const = 0;
+    // What a live station says is on (its stream title); empty where it sends none.
+    [[nodiscard]] virtual QString streamTitle() const { return {}; }
 
 signals:
     void stateChanged(PlaybackState state);
@@ -67,6 +69,7 @@ signals:
     void failed();
     void positionChanged(double seconds);
     void durationChanged(double seconds);
+    void streamTitleChanged(const QString& title);
 
 protected:
     double m_speed = 1.0;

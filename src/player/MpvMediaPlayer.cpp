@@ -16,7 +16,7 @@
 
 namespace {
 
-enum Observed : uint64_t { TimePos = 1, Duration, PausedForCache, Seeking };
+enum Observed : uint64_t { TimePos = 1, Duration, PausedForCache, Seeking, IcyTitle, Seekable };
 
 const QString StoppedText = QStringLiteral("已停止");
 const QString ConnectingText = QStringLiteral("正在连接...");
@@ -83,10 +83,16 @@ MpvMediaPlayer::MpvMediaPlayer(mpv_handle* handle, QObject* parent)
     : MediaPlayer(parent)
     , m_handle(handle)
 {
-    mpv_observe_property(m_handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    // The position is watched unless the item cannot be sought (a live station): libmpv
+    // reports it many times a second, and a station played all night needs none of those
+    // reports; its position is read when it is shown.
+    watchPosition(true);
+    mpv_observe_property(m_handle, Seekable, "seekable", MPV_FORMAT_FLAG);
     mpv_observe_property(m_handle, Duration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_handle, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(m_handle, Seeking, "seeking", MPV_FORMAT_FLAG);
+    // The title a live station sends in its stream (ICY metadata), where it sends one.
+    mpv_observe_property(m_handle, IcyTitle, "metadata/by-key/icy-title", MPV_FORMAT_STRING);
     mpv_set_wakeup_callback(m_handle, &MpvMediaPlayer::wakeUp, this);
 }
 
@@ -169,6 +175,16 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
         case Seeking:
             m_seeking = isFlag && *static_cast<int*>(property->data);
             break;
+        case Seekable:
+            // Until libmpv knows, the item is watched as an episode would be.
+            if (isFlag)
+                watchPosition(*static_cast<int*>(property->data) != 0);
+            break;
+        case IcyTitle:
+            setStreamTitle(property->format == MPV_FORMAT_STRING
+                    ? QString::fromUtf8(*static_cast<const char* const*>(property->data))
+                    : QString());
+            break;
         default:
             break;
         }
@@ -177,6 +193,35 @@ void MpvMediaPlayer::handleEvent(const mpv_event& event)
     default:
         break;
     }
+}
+
+void MpvMediaPlayer::watchPosition(bool watch)
+{
+    if (watch == m_watchingPosition)
+        return;
+    m_watchingPosition = watch;
+    if (watch)
+        mpv_observe_property(m_handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    else
+        mpv_unobserve_property(m_handle, TimePos);
+}
+
+double MpvMediaPlayer::position() const
+{
+    if (!itemActive())
+        return 0;
+    if (m_watchingPosition)
+        return m_position;
+    double now = 0;
+    return mpv_get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &now) >= 0 ? now : 0;
+}
+
+void MpvMediaPlayer::setStreamTitle(const QString& title)
+{
+    if (title == m_streamTitle)
+        return;
+    m_streamTitle = title;
+    emit streamTitleChanged(m_streamTitle);
 }
 
 void MpvMediaPlayer::handleEndFile(const mpv_event& event)
@@ -225,6 +270,7 @@ void MpvMediaPlayer::handleEndFile(const mpv_event& event)
 
 void MpvMediaPlayer::forgetItem()
 {
+    setStreamTitle({});
     m_position = 0;
     m_duration = 0;
     m_pausedForCache = false;
@@ -247,6 +293,8 @@ void MpvMediaPlayer::load(const std::string& address, double startSeconds)
     m_paused = false;
     setFlag(m_handle, "pause", false);
     forgetItem();
+    // Each item is watched until it turns out to be a live one.
+    watchPosition(true);
 
     // Named arguments read the same on every libmpv version, whatever positional
     // arguments later versions put before the options.
@@ -393,7 +441,7 @@ void MpvMediaPlayer::setCurrentPosition(int seconds)
     command(m_handle, { "seek", target.c_str(), "absolute" });
 }
 
-double MpvMediaPlayer::currentPosition() const { return itemActive() ? m_position : 0; }
+double MpvMediaPlayer::currentPosition() const { return position(); }
 
 double MpvMediaPlayer::duration() const { return itemActive() ? m_duration : 0; }
 
@@ -401,7 +449,7 @@ QString MpvMediaPlayer::currentPositionString() const
 {
     if (!itemActive())
         return {};
-    return formatPlayTime(m_position);
+    return formatPlayTime(position());
 }
 
 QString MpvMediaPlayer::durationString() const

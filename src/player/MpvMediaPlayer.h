@@ -52,6 +52,8 @@ public:
     // The address last handed to setURL and accepted.
     [[nodiscard]] const std::string& URL() const { return m_url; }
     [[nodiscard]] int volume() const { return m_volume; }
+    // What a live station says is on; empty where it sends no title.
+    [[nodiscard]] QString streamTitle() const override { return m_streamTitle; }
     // libmpv's own reading of one of its properties ("mute", "volume", "pause",
     // "path", "idle-active", "speed"), empty when it has none: what the player really
     // does, not what it was told.
@@ -69,6 +71,10 @@ private:
     void load(const std::string& address, double startSeconds);
     void handleEndFile(const mpv_event& event);
     void forgetItem();
+    void setStreamTitle(const QString& title);
+    void watchPosition(bool watch);
+    // The position reported last, or libmpv's reading when it is not watched.
+    [[nodiscard]] double position() const;
     // Emits stateChanged when playbackState() differs from what was last reported.
     void reportState();
     [[nodiscard]] bool itemActive() const { return m_phase == Phase::Opening || m_phase == Phase::Loaded; }
@@ -87,10 +93,12 @@ private:
     bool m_paused = false;
     bool m_pausedForCache = false;
     bool m_seeking = false;
+    bool m_watchingPosition = false;
     bool m_muted = false;
     int m_volume = 100;
     double m_position = 0;
     double m_duration = 0;
+    QString m_streamTitle;
     PlaybackState m_reported = PlaybackState::Stopped;
 };
 

@@ -9,6 +9,8 @@
 #include "history/ListeningHistory.h"
 #include "player/MediaPlayer.h"
 #include "player/MpvMediaPlayer.h"
+#include "player/SleepTimer.h"
+#include "player/SleepTimerMenu.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -215,6 +217,12 @@ PlayerPage::PlayerPage(AppContext& ctx, QWidget* parent)
     connect(&m_sequencer, &BookSequencer::followingChanged, this, &PlayerPage::setTimerRunning);
     connect(&m_sequencer, &BookSequencer::statusTextChanged, this, &PlayerPage::refreshDisplay);
     connect(&m_ctx.player, &MediaPlayer::stateChanged, this, &PlayerPage::refreshDisplay);
+    if (SleepTimer* timer = m_ctx.sleepTimer) {
+        // The timer counts the episodes that end by themselves; when it runs out with one,
+        // the book stays there and the next episode is not asked for.
+        m_sequencer.setEndOfEpisodeGate([timer] { return !timer->handleEpisodeEnded(); });
+        connect(&m_sequencer, &BookSequencer::episodeResolved, timer, [timer] { timer->handleBookStarted(); });
+    }
     // The place is kept when an episode starts, pauses or stops, and every few seconds
     // while it plays.
     connect(&m_sequencer, &BookSequencer::episodeResolved, this, [this] {
@@ -299,6 +307,14 @@ void PlayerPage::buildControls()
     m_intro = makeLabel(this, "透明标签2", QRect(105, 155, 208, 227));
     m_intro->setWordWrap(true);
     m_intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The sleep timer's time or episodes left, under the buttons while it runs.
+    m_sleepText = makeLabel(this, "透明标签5", QRect(416, 54, 170, 14));
+    m_sleepText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (SleepTimer* timer = m_ctx.sleepTimer) {
+        connect(timer, &SleepTimer::changed, this, [this, timer] { m_sleepText->setText(timer->displayText()); });
+        m_sleepText->setText(timer->displayText());
+    }
     buildListeningControls();
 }
 
@@ -359,6 +375,10 @@ void PlayerPage::buildMenu()
         [this] { askSkipSeconds(QStringLiteral("跳过片头"), m_sequencer.introSkip(), true); });
     m_menu->addAction(QStringLiteral("跳过片尾"), this,
         [this] { askSkipSeconds(QStringLiteral("跳过片尾"), m_sequencer.outroSkip(), false); });
+    if (m_ctx.sleepTimer) {
+        m_menu->addSeparator();
+        m_menu->addMenu(makeSleepTimerMenu(*m_ctx.sleepTimer, m_menu));
+    }
 }
 
 void PlayerPage::askSkipSeconds(const QString& title, int current, bool intro)
@@ -419,6 +439,9 @@ void PlayerPage::appendEpisode(int number, const std::string& nameGbk, const std
     // Addresses go back to the site byte for byte, never through a round trip of decoding.
     item->setData(2, RawBytesRole, QByteArray::fromStdString(addressGbk));
     m_sequencer.appendEpisode({ number, nameGbk, addressGbk });
+    // A book on the page: its episodes can be counted by the sleep timer from now on.
+    if (m_ctx.sleepTimer)
+        m_ctx.sleepTimer->handleBookStarted();
 }
 
 void PlayerPage::clearEpisodes()

@@ -119,6 +119,7 @@ private:
     QLabel* m_heading = nullptr;
     QLabel* m_intro = nullptr;
     QLabel* m_cover = nullptr;
+    QLabel* m_sleepText = nullptr;
     QMenu* m_menu = nullptr;
     QMenu* m_speedMenu = nullptr;
     QToolButton* m_speedButton = nullptr;

@@ -7,6 +7,8 @@
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
 #include "player/MediaPlayer.h"
+#include "player/SleepTimer.h"
+#include "player/SleepTimerMenu.h"
 #include "radio/ClickLabel.h"
 #include "radio/StationTables.h"
 
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -195,10 +198,11 @@ const QRect groupStrip(118, 103, 154, 27);
 
 } // namespace
 
-RadioPage::RadioPage(AppContext& ctx, QWidget* parent)
+RadioPage::RadioPage(AppContext& ctx, QWidget* parent, StationReconnect::Timing reconnectTiming)
     : QWidget(parent)
     , m_ctx(ctx)
     , m_favourites(besideProgram("radio.ini"))
+    , m_reconnect(m_reconnectClock, reconnectTiming)
 {
     m_favourites.load();
     setObjectName(QStringLiteral("RadioPage"));
@@ -212,9 +216,26 @@ RadioPage::RadioPage(AppContext& ctx, QWidget* parent)
 
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("时钟1"));
-    m_clock->setInterval(100);
+    m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &RadioPage::handleClockTick);
-    m_clock->start();
+
+    MediaPlayer& player = m_ctx.player;
+    connect(&player, &MediaPlayer::stateChanged, this, [this](PlaybackState state) {
+        if (state == PlaybackState::Playing)
+            m_reconnect.handlePlaying();
+        showPlayerStatus();
+    });
+    connect(&player, &MediaPlayer::endedByItself, this, &RadioPage::handleDropped);
+    connect(&player, &MediaPlayer::failed, this, &RadioPage::handleDropped);
+    // Whoever stopped it (the stop button, a new episode, a new station): no station to bring back.
+    connect(&player, &MediaPlayer::stoppedOnRequest, this, [this] {
+        m_reconnect.handleStopped();
+        showPlayerStatus();
+    });
+    connect(&player, &MediaPlayer::streamTitleChanged, this,
+        [this](const QString& title) { m_streamTitle->setText(title); });
+    connect(&m_reconnect, &StationReconnect::reconnect, this, &RadioPage::handleReconnect);
+    connect(&m_reconnect, &StationReconnect::changed, this, &RadioPage::showPlayerStatus);
 
     loadCategory(HotList(), QStringLiteral("热门"));
 }
@@ -233,6 +254,14 @@ void RadioPage::buildDisplay()
     m_positionText->setProperty("role", "status");
     m_positionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // What the station says is on, under its name; empty where it sends no title.
+    m_streamTitle = makeLabel(QStringLiteral("透明标签61"), QString(), QRect(188, 53, 300, 16), this);
+    m_streamTitle->setProperty("role", "dim");
+    // The sleep timer's time left, beside the status.
+    m_sleepText = makeLabel(QStringLiteral("透明标签62"), QString(), QRect(330, 80, 180, 24), this);
+    m_sleepText->setProperty("role", "status");
+    m_sleepText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
     m_muteButton = makeTwoStateButton(QStringLiteral("图形按钮1"), QRect(497, 56, 24, 23), speakerPicture(false),
         speakerPicture(true), QStringLiteral("静音"), this);
     // The button has already flipped when clicked reports: its new state is the mute.
@@ -241,8 +270,11 @@ void RadioPage::buildDisplay()
     m_stopButton = makeTwoStateButton(QStringLiteral("图形按钮2"), QRect(157, 56, 24, 23), stopPicture(false),
         stopPicture(true), QStringLiteral("停止"), this);
     connect(m_stopButton, &QToolButton::clicked, this, [this] {
+        // Between two tries the player has nothing to stop: the tries end here all the same.
+        m_reconnect.handleStopped();
         m_ctx.player.stop();
         m_stopButton->setChecked(true);
+        showPlayerStatus();
     });
 }
 
@@ -364,6 +396,17 @@ void RadioPage::buildLinks()
     connect(feedback, &ClickLabel::pressed, this, [openMakerPage] { openMakerPage("/book"); });
     for (ClickLabel* link : { home, report, feedback })
         link->setProperty("role", "link");
+
+    if (SleepTimer* timer = m_ctx.sleepTimer) {
+        ClickLabel* sleep
+            = makeClickLabel(QStringLiteral("透明标签63"), QStringLiteral("定时关闭"), QRect(412, 8, 50, 20), this);
+        sleep->setProperty("role", "link");
+        QMenu* menu = makeSleepTimerMenu(*timer, this);
+        connect(sleep, &ClickLabel::pressed, this,
+            [sleep, menu] { menu->popup(sleep->mapToGlobal(QPoint(0, sleep->height()))); });
+        connect(timer, &SleepTimer::changed, this, [this, timer] { m_sleepText->setText(timer->displayText()); });
+        m_sleepText->setText(timer->displayText());
+    }
 }
 
 void RadioPage::loadCategory(const StationTable& table, const QString& caption)
@@ -410,7 +453,11 @@ void RadioPage::startStation()
     if (row == -1)
         return;
     m_ctx.player.stop();
-    m_ctx.player.setURL(toGbk(current->text(3)));
+    const std::string address = toGbk(current->text(3));
+    m_reconnect.handleStationStarted(address);
+    if (m_ctx.sleepTimer)
+        m_ctx.sleepTimer->handleStationStarted();
+    m_ctx.player.setURL(address);
     // The name goes over as the row shows it, hint and all.
     m_startedStation->setText(current->text(0));
     emit stationStarted(row == m_hintRow ? m_hintName : current->text(0));
@@ -467,10 +514,48 @@ void RadioPage::showFeatureGroup(bool featureUp)
     update(groupStrip);
 }
 
-void RadioPage::handleClockTick()
+void RadioPage::handleClockTick() { m_positionText->setText(m_ctx.player.currentPositionString()); }
+
+void RadioPage::showPlayerStatus()
 {
-    m_statusText->setText(m_ctx.player.status());
+    // While a dropped station is being brought back, the tries are the news.
+    const QString reconnecting = m_reconnect.statusText();
+    m_statusText->setText(reconnecting.isEmpty() ? m_ctx.player.status() : reconnecting);
     m_positionText->setText(m_ctx.player.currentPositionString());
+    runDisplayClock();
+}
+
+void RadioPage::handleDropped()
+{
+    if (m_reconnect.handleDropped())
+        showPlayerStatus();
+}
+
+void RadioPage::handleReconnect(const std::string& address)
+{
+    // The player stands ended or failed: a new load replaces nothing, so no stop is reported.
+    m_ctx.player.setURL(address);
+}
+
+void RadioPage::runDisplayClock()
+{
+    const bool wanted = isVisible() && m_ctx.player.playbackState() == PlaybackState::Playing;
+    if (wanted && !m_clock->isActive())
+        m_clock->start();
+    else if (!wanted)
+        m_clock->stop();
+}
+
+void RadioPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    showPlayerStatus();
+}
+
+void RadioPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_clock->stop();
 }
 
 bool RadioPage::eventFilter(QObject* watched, QEvent* event)

@@ -1,9 +1,12 @@
 // The online radio: a directory of live stations by region and by feature, played
-// through the one shared media player, whose status a fast clock mirrors here.
+// through the one shared media player. The page shows what the player reports as it
+// happens, brings back a station that dropped, and shows what the station says is on.
 #pragma once
 
 #include "radio/FavouriteStations.h"
+#include "player/WakeClock.h"
 #include "radio/StationDirectory.h"
+#include "radio/StationReconnect.h"
 
 #include <QString>
 #include <QWidget>
@@ -26,7 +29,8 @@ inline constexpr const char* StationHint = "                双击电台播放";
 class RadioPage : public QWidget {
     Q_OBJECT
 public:
-    RadioPage(AppContext& ctx, QWidget* parent = nullptr);
+    // reconnectTiming: how a dropped station is brought back (tests shorten it).
+    RadioPage(AppContext& ctx, QWidget* parent = nullptr, StationReconnect::Timing reconnectTiming = {});
 
     // Loads a table into the list under the header "<caption>电台列表".
     void loadCategory(const StationTable& table, const QString& caption);
@@ -40,6 +44,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +63,10 @@ private:
     void moveStationHint(int row);
     void showFeatureGroup(bool featureUp);
     void handleClockTick();
+    void showPlayerStatus();
+    void handleDropped();
+    void handleReconnect(const std::string& address);
+    void runDisplayClock();
 
     AppContext& m_ctx;
     // The table of the category shown last; every fill reads it.
@@ -82,7 +92,13 @@ private:
     QLabel* m_startedStation = nullptr;
     QLabel* m_statusText = nullptr;
     QLabel* m_positionText = nullptr;
+    QLabel* m_streamTitle = nullptr;
+    QLabel* m_sleepText = nullptr;
     QToolButton* m_muteButton = nullptr;
     QToolButton* m_stopButton = nullptr;
+    // Only the position moves without news from the player: this clock shows it once a
+    // second, and only while the page is shown and the sound plays.
     QTimer* m_clock = nullptr;
+    QtWakeClock m_reconnectClock;
+    StationReconnect m_reconnect;
 };

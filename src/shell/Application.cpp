@@ -15,6 +15,7 @@
 #include "player/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "player/PlayerResources.h"
+#include "player/SleepTimerMenu.h"
 #include "radio/RadioPage.h"
 #include "radio/StationTables.h"
 #include "shell/AboutPage.h"
@@ -57,6 +58,8 @@ Application::Application(const Options& options)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
     , m_history(besideProgram("history.ini"))
 {
+    // The end-to-end tests cannot wait a quarter of an hour: they are offered a short timer.
+    m_sleepTimer.setOtherMinutesOffered(qEnvironmentVariableIntValue("SONGTAO_TEST_SLEEP_MINUTES"));
     m_state.sites = loadSiteSettings(inProgramDir("sites.ini"));
     initShellResources();
     initPlayerResources();
@@ -158,7 +161,7 @@ bool Application::createMediaPlayer()
     m_player = MpvMediaPlayer::create(options);
     if (!m_player)
         return false;
-    m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history });
+    m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history, &m_sleepTimer });
     // What the desktop's media controls see follows the player from its first item on.
     m_mprisBridge = std::make_unique<MprisBridge>(m_state, *m_player,
         MprisBridge::Actions {
@@ -249,6 +252,18 @@ bool Application::start()
     const std::string stored = readStoredLine();
     m_mainWindow->refreshClock();
     m_mainWindow->putUpTrayIcon();
+    m_mainWindow->addSleepTimerMenu(makeSleepTimerMenu(m_sleepTimer, m_mainWindow.get()));
+    QObject::connect(&m_sleepTimer, &SleepTimer::changed, m_mainWindow.get(), [this] { showTrayDetails(); });
+    QObject::connect(m_player.get(), &MediaPlayer::streamTitleChanged, m_mainWindow.get(), [this] { showTrayDetails(); });
+    // The timer holds while the listener has paused, and fades the last episode it counts.
+    QObject::connect(m_player.get(), &MediaPlayer::stateChanged, &m_sleepTimer, [this](PlaybackState state) {
+        if (state == PlaybackState::Playing)
+            m_sleepTimer.handlePlaying();
+        else if (state == PlaybackState::Paused)
+            m_sleepTimer.handlePausedByHand();
+    });
+    QObject::connect(m_player.get(), &MediaPlayer::positionChanged, &m_sleepTimer,
+        [this](double seconds) { m_sleepTimer.handlePosition(seconds, m_player->duration()); });
     const std::optional<ListeningLine> line = lineFromStoredValue(stored);
     if (!line)
         openLineDialog();
@@ -274,6 +289,26 @@ void Application::raiseMainWindow()
         return;
     m_mainWindow->showMainWindow();
     m_mainWindow->activateWindow();
+}
+
+int Application::PlayerSleepTarget::volume() const { return m_player ? m_player->volume() : 100; }
+
+void Application::PlayerSleepTarget::setVolume(int volume)
+{
+    if (m_player)
+        m_player->setVolume(volume);
+}
+
+void Application::PlayerSleepTarget::pause()
+{
+    if (m_player)
+        m_player->pause();
+}
+
+void Application::showTrayDetails()
+{
+    // What is on, then the sleep timer; either line only while there is something to say.
+    m_mainWindow->setTrayDetails({ m_player->streamTitle(), m_sleepTimer.displayText() });
 }
 
 void Application::RegisterHotkeys()
@@ -339,7 +374,9 @@ QString Application::describeState() const
         // The speed libmpv itself plays at, not the one it was told.
         .arg(m_player ? QString::fromStdString(m_player->propertyText("speed")).toDouble() : 1.0)
         + QStringLiteral(" speed=%1 position=%2 resume=%3").arg(speed).arg(position).arg(resume)
-        + catalogueLayout();
+        + catalogueLayout()
+        // Last, as the timer's text holds a blank.
+        + QStringLiteral(" sleep=") + m_sleepTimer.displayText();
 }
 
 QString Application::catalogueLayout() const

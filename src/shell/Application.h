@@ -7,6 +7,8 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
+#include "player/SleepTimer.h"
+#include "player/WakeClock.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
 
@@ -74,6 +76,22 @@ private:
     [[nodiscard]] QString catalogueLayout() const;
     void openLineDialog();
     void runDialog(QDialog& dialog);
+    void showTrayDetails();
+
+    // The sleep timer acts on the program's player once start() has made it.
+    class PlayerSleepTarget : public SleepTarget {
+    public:
+        explicit PlayerSleepTarget(const std::unique_ptr<MpvMediaPlayer>& player)
+            : m_player(player)
+        {
+        }
+        [[nodiscard]] int volume() const override;
+        void setVolume(int volume) override;
+        void pause() override;
+
+    private:
+        const std::unique_ptr<MpvMediaPlayer>& m_player;
+    };
 
     Options m_options;
     SharedState m_state;
@@ -85,6 +103,9 @@ private:
     PageHost m_host;
     FetchTask m_fetchTask;
     ListeningHistory m_history;
+    QtWakeClock m_sleepClock;
+    PlayerSleepTarget m_sleepTarget { m_player };
+    SleepTimer m_sleepTimer { m_sleepTarget, m_sleepClock };
     std::optional<AppContext> m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<InstanceLock> m_instanceLock;

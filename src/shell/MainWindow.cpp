@@ -24,6 +24,8 @@
 #include <QTime>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 const QString Title = QStringLiteral("松涛有声2.5免费版");
@@ -230,10 +232,27 @@ void MainWindow::putUpTrayIcon()
 {
     m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/pictures/tray.png")), this);
     m_tray->setObjectName(QStringLiteral("trayIcon"));
-    m_tray->setToolTip(Title);
+    setTrayDetails(m_trayDetails);
     connect(m_tray, &QSystemTrayIcon::activated, this,
         [this](QSystemTrayIcon::ActivationReason reason) { handleTrayActivation(reason); });
     m_tray->show();
+}
+
+void MainWindow::addSleepTimerMenu(QMenu* menu)
+{
+    const QList<QAction*> actions = m_functionMenu->actions();
+    const auto separator = std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->isSeparator(); });
+    m_functionMenu->insertMenu(separator == actions.end() ? nullptr : *separator, menu);
+}
+
+void MainWindow::setTrayDetails(const QStringList& lines)
+{
+    m_trayDetails = lines;
+    m_trayDetails.removeAll(QString());
+    QStringList tip { Title };
+    tip += m_trayDetails;
+    if (m_tray)
+        m_tray->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
 void MainWindow::handleTrayActivation(int reason)

@@ -42,6 +42,10 @@ public:
     // The receiver label's handler: runs the action of a hotkey number; numbers
     // outside the table do nothing.
     void hotkeyArrived(int number);
+    // Puts the menu "定时关闭" into the function menu, after the pages.
+    void addSleepTimerMenu(QMenu* menu);
+    // The tray icon's tip: the program's title, then each line given (what is on, the timer).
+    void setTrayDetails(const QStringList& lines);
 
     // Whether the desktop has a tray at the moment of hiding; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available);
@@ -83,4 +87,5 @@ private:
     // A single left click opens the menu only once it cannot become a double click.
     QTimer m_trayClick;
     QPoint m_trayClickPosition;
+    QStringList m_trayDetails;
 };

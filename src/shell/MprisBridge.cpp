@@ -30,6 +30,7 @@ MprisBridge::MprisBridge(SharedState& state, MediaPlayer& player, Actions action
 {
     connect(&m_player, &MediaPlayer::stateChanged, this, &MprisSource::changed);
     connect(&m_player, &MediaPlayer::durationChanged, this, &MprisSource::changed);
+    connect(&m_player, &MediaPlayer::streamTitleChanged, this, &MprisBridge::setStreamTitle);
 }
 
 void MprisBridge::watchPlayerPage(PlayerPage* page)

@@ -1,6 +1,7 @@
 #include "DemoSite.h"
 
 #include "Encoding.h"
+#include "LiveStreams.h"
 #include "Media.h"
 #include "SitePages.h"
 
@@ -147,6 +148,8 @@ struct Reply {
     std::function<void(uint64_t offset, char* out, size_t count)> generator;
     bool rangeable = false;
     uint64_t pacedBytesPerSecond = 0; // endless, paced: live radio
+    int64_t pacedDropAfterBytes = -1; // a live stream that drops by itself
+    std::function<void()> dropped; // told when it has
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
@@ -192,6 +195,8 @@ public:
 
     std::mutex cacheMutex;
     std::map<int, std::shared_ptr<const std::string>> bigLists;
+
+    demosite::LiveStreams unsteadyStreams;
 
     std::vector<std::unique_ptr<Listener>> listeners;
     std::vector<std::thread> threads;
@@ -395,7 +400,7 @@ private:
             if (!connection.peekHead(head))
                 break;
             // The dead station always refuses, before any fault is counted.
-            bool deadStation = head.target == "/radio/dead";
+            bool deadStation = head.target == "/radio/dead" || m_site.unsteadyStreams.refuses(head.target);
             std::optional<Fault> fault;
             if (!deadStation && !Impl::isControl(head.target))
                 fault = m_site.takeFault(head.target);
@@ -561,6 +566,16 @@ Reply DemoSite::Impl::route(const httplib::Request& req)
         };
         return r;
     }
+    if (auto live = unsteadyStreams.route(path, query, req.get_header_value("Icy-MetaData"))) {
+        Reply r;
+        r.contentType = "audio/wav";
+        r.pacedBytesPerSecond = live->bytesPerSecond;
+        r.generator = std::move(live->generator);
+        r.headers = std::move(live->headers);
+        r.pacedDropAfterBytes = live->dropAfterBytes;
+        r.dropped = std::move(live->dropped);
+        return r;
+    }
     if (std::regex_match(path, m, radioRe)) {
         Reply r;
         r.contentType = "audio/wav";
@@ -673,12 +688,19 @@ void DemoSite::Impl::emit(const Reply& reply, const httplib::Request& req, httpl
         auto generator = reply.generator;
         uint64_t rate = reply.pacedBytesPerSecond;
         int64_t drop = fault.dropAfterBytes;
+        if (reply.pacedDropAfterBytes >= 0 && (drop < 0 || reply.pacedDropAfterBytes < drop))
+            drop = reply.pacedDropAfterBytes;
+        // Only the stream's own drop takes it away for a while, not a fault's.
+        auto dropped = drop == reply.pacedDropAfterBytes ? reply.dropped : std::function<void()>();
         auto started = Clock::now();
         ++liveStreams;
         auto released = [this](bool) { --liveStreams; };
-        auto provider = [this, generator, rate, drop, started](size_t offset, httplib::DataSink& sink) {
-            if (drop >= 0 && static_cast<int64_t>(offset) >= drop)
+        auto provider = [this, generator, rate, drop, dropped, started](size_t offset, httplib::DataSink& sink) {
+            if (drop >= 0 && static_cast<int64_t>(offset) >= drop) {
+                if (dropped)
+                    dropped();
                 return false;
+            }
             // Half a second ahead of real time, so a player fills its buffer at once.
             auto due = started + std::chrono::microseconds(offset * 1000000 / rate) - std::chrono::milliseconds(500);
             if (!pauseUntil(due))

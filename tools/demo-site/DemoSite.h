@@ -44,7 +44,8 @@
 //   /big/list_<count>.htm  a novel list page of count books (ids 1000001..), about 250 bytes each.
 //   /big/bytes_<n>         n bytes of HTML-like text.
 //   /radio/live/<n>        an endless WAV stream, paced at real time, chunked; /radio/dead closes
-//       the connection without answering.
+//       the connection without answering. /radio/flaky/<n> (drops, then stays away a while) and
+//       /radio/icy/<n> (changing ICY stream titles): see LiveStreams.h.
 //   /radio/list.m3u, /radio/list.pls  a playlist of two live streams: base()/radio/live/1, then
 //       base()/radio/live/2.
 // Download site, under /dl (DownloadSite = downloadSite()):

@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -189,13 +192,56 @@ TEST_F(AppCentre, FavouritesAndSettingsButtonsSwitchSilently)
     EXPECT_TRUE(m_desktop.sounds.empty());
 }
 
-TEST_F(AppCentre, ElevenDoesNothingNotEvenASound)
+TEST_F(AppCentre, ElevenOpensTheSleepTimerMenuWithoutASound)
 {
     click("图形按钮11");
+    auto* menu = m_page->findChild<QMenu*>(QStringLiteral("定时关闭"));
+    ASSERT_NE(menu, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+    menu->hide();
     EXPECT_EQ(visiblePages(), std::set<QString> { "AppCentrePage" });
     EXPECT_TRUE(m_desktop.sounds.empty());
     EXPECT_TRUE(m_desktop.opened.empty());
     EXPECT_TRUE(m_desktop.messages.isEmpty());
+}
+
+static QAction* entry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(AppCentre, TheSleepTimerSetHereShowsInTheTrayTipOnTheRadioAndInTheTrayMenu)
+{
+    click("图形按钮11");
+    auto* menu = m_page->findChild<QMenu*>(QStringLiteral("定时关闭"));
+    ASSERT_NE(menu, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+    ASSERT_NE(entry(menu, QStringLiteral("45分钟")), nullptr);
+    entry(menu, QStringLiteral("45分钟"))->trigger();
+    menu->hide();
+
+    MainWindow* window = m_app->mainWindow();
+    EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("松涛有声2.5免费版\n定时关闭 45:00"));
+    // A page made after the timer was set shows it from the start.
+    host().ShowPage(PageTarget::Radio);
+    QWidget* radio = host().page(PageId::Radio);
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->findChild<QLabel*>(QStringLiteral("透明标签62"))->text(), QStringLiteral("定时关闭 45:00"));
+
+    // The tray menu holds the same timer, after the pages; off from there ends it everywhere.
+    QAction* sleep = entry(window->functionMenu(), QStringLiteral("定时关闭"));
+    ASSERT_NE(sleep, nullptr);
+    ASSERT_NE(sleep->menu(), nullptr);
+    const QList<QAction*> items = window->functionMenu()->actions();
+    EXPECT_TRUE(items.at(items.indexOf(sleep) + 1)->isSeparator());
+    emit sleep->menu()->aboutToShow();
+    EXPECT_TRUE(entry(sleep->menu(), QStringLiteral("45分钟"))->isChecked());
+    entry(sleep->menu(), QStringLiteral("不开启"))->trigger();
+    EXPECT_EQ(window->trayIcon()->toolTip(), QStringLiteral("松涛有声2.5免费版"));
+    EXPECT_EQ(radio->findChild<QLabel*>(QStringLiteral("透明标签62"))->text(), QString());
 }
 
 TEST_F(AppCentre, MakersPagesOpenInTheBrowser)

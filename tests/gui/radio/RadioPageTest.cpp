@@ -31,6 +31,7 @@ public:
         statusText = QStringLiteral("已停止");
     }
     [[nodiscard]] int PlayState() const override { return 0; }
+    [[nodiscard]] PlaybackState playbackState() const override { return state; }
     [[nodiscard]] bool mute() const override { return muted; }
     void setMute(bool m) override
     {
@@ -48,6 +49,15 @@ public:
     std::vector<std::string> calls;
     bool muted = false;
     QString statusText = QStringLiteral("就绪");
+    PlaybackState state = PlaybackState::Stopped;
+
+    // What the real player does when something happens: its getters change, then it says so.
+    void report(PlaybackState next, const QString& text)
+    {
+        state = next;
+        statusText = text;
+        emit stateChanged(next);
+    }
     QString positionText = QStringLiteral("00:00");
 };
 
@@ -343,23 +353,36 @@ TEST_F(RadioPageTest, SwitchingGroupsKeepsTheList)
     EXPECT_EQ(header()->text(), QStringLiteral("辽宁电台列表"));
 }
 
-TEST_F(RadioPageTest, TheClockMirrorsThePlayer)
+TEST_F(RadioPageTest, ThePageShowsWhatThePlayerReports)
 {
     openPage();
     auto* clock = m_page->findChild<QTimer*>(QStringLiteral("时钟1"));
     ASSERT_NE(clock, nullptr);
-    EXPECT_EQ(clock->interval(), 100);
-    EXPECT_TRUE(clock->isActive());
+    // Nothing plays: nothing to count.
+    EXPECT_FALSE(clock->isActive());
 
-    m_player.statusText = QStringLiteral("正在播放");
     m_player.positionText = QStringLiteral("01:23");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return label("透明标签2")->text() == QStringLiteral("正在播放"); }));
+    m_player.report(PlaybackState::Playing, QStringLiteral("正在播放"));
+    // At once, without waiting for any clock.
+    EXPECT_EQ(label("透明标签2")->text(), QStringLiteral("正在播放"));
     EXPECT_EQ(label("透明标签4")->text(), QStringLiteral("01:23"));
 
-    // It keeps running while the page is hidden.
+    // Only the position moves without news: a clock of one second shows it while the sound plays.
+    EXPECT_TRUE(clock->isActive());
+    EXPECT_EQ(clock->interval(), 1000);
+    m_player.positionText = QStringLiteral("01:24");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label("透明标签4")->text() == QStringLiteral("01:24"); }));
+
+    // Hidden, the page keeps no clock, but what the player reports still reaches it.
     m_page->hide();
-    m_player.statusText = QStringLiteral("正在连接...");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return label("透明标签2")->text() == QStringLiteral("正在连接..."); }));
+    EXPECT_FALSE(clock->isActive());
+    m_player.report(PlaybackState::Loading, QStringLiteral("正在连接..."));
+    EXPECT_EQ(label("透明标签2")->text(), QStringLiteral("正在连接..."));
+
+    // Without a report the page does not look.
+    m_player.statusText = QStringLiteral("已暂停");
+    QTest::qWait(1500);
+    EXPECT_EQ(label("透明标签2")->text(), QStringLiteral("正在连接..."));
 }
 
 TEST_F(RadioPageTest, TheStopButtonStopsAndStaysPressed)

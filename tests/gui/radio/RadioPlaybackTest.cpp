@@ -19,12 +19,20 @@
 
 namespace {
 
-// Passes every call on to the real player and notes the order of the calls.
+// Passes every call on to the real player and notes the order of the calls; the real
+// player's reports come out of it as its own.
 class CallOrderPlayer : public MediaPlayer {
 public:
     explicit CallOrderPlayer(MediaPlayer& real)
         : m_real(real)
     {
+        connect(&real, &MediaPlayer::stateChanged, this, &MediaPlayer::stateChanged);
+        connect(&real, &MediaPlayer::endedByItself, this, &MediaPlayer::endedByItself);
+        connect(&real, &MediaPlayer::stoppedOnRequest, this, &MediaPlayer::stoppedOnRequest);
+        connect(&real, &MediaPlayer::failed, this, &MediaPlayer::failed);
+        connect(&real, &MediaPlayer::positionChanged, this, &MediaPlayer::positionChanged);
+        connect(&real, &MediaPlayer::durationChanged, this, &MediaPlayer::durationChanged);
+        connect(&real, &MediaPlayer::streamTitleChanged, this, &MediaPlayer::streamTitleChanged);
     }
     void setURL(const std::string& address) override
     {
@@ -39,6 +47,8 @@ public:
         m_real.stop();
     }
     [[nodiscard]] int PlayState() const override { return m_real.PlayState(); }
+    [[nodiscard]] PlaybackState playbackState() const override { return m_real.playbackState(); }
+    [[nodiscard]] QString streamTitle() const override { return m_real.streamTitle(); }
     [[nodiscard]] bool mute() const override { return m_real.mute(); }
     void setMute(bool muted) override { m_real.setMute(muted); }
     void setVolume(int volume) override { m_real.setVolume(volume); }

@@ -1,6 +1,8 @@
 // The order of a book's episodes against a scripted player and a page loader whose
 // answers the test hands over itself, in whatever order it likes.
 #include "player/BookSequencer.h"
+#include "player/SleepTimer.h"
+#include "support/ManualClock.h"
 
 #include "core/SharedState.h"
 #include "gui/player/FakeMediaPlayer.h"
@@ -94,6 +96,48 @@ TEST_F(BookSequencerTest, AStopOnRequestNeverStartsTheNextEpisode)
     m_player.endByItself();
     EXPECT_EQ(m_state.EpisodeIndex, 0);
     EXPECT_EQ(m_loader.requests.size(), 1u);
+}
+
+// The sleep timer acting on the fake player, as the program's acts on the real one.
+class FakePlayerTarget : public SleepTarget {
+public:
+    explicit FakePlayerTarget(FakeMediaPlayer& player)
+        : m_player(player)
+    {
+    }
+    [[nodiscard]] int volume() const override { return 100; }
+    void setVolume(int volume) override { m_player.setVolume(volume); }
+    void pause() override { m_player.pause(); }
+
+private:
+    FakeMediaPlayer& m_player;
+};
+
+TEST_F(BookSequencerTest, TheSleepTimerHoldsTheBookAtTheEndOfItsLastEpisode)
+{
+    ManualClock clock;
+    FakePlayerTarget target(m_player);
+    SleepTimer timer(target, clock);
+    m_sequencer.setEndOfEpisodeGate([&timer] { return !timer.handleEpisodeEnded(); });
+    ASSERT_TRUE(timer.choose(SleepChoice::Episodes2, true));
+
+    m_sequencer.startEpisode(0);
+    answerLatest(1);
+    m_player.playing();
+    m_player.endByItself();
+    // The first of the two: the book goes on.
+    ASSERT_EQ(m_loader.requests.size(), 2u);
+    answerLatest(2);
+    m_player.playing();
+    m_player.endByItself();
+
+    // The second: the book stays at it, and the third episode's page is never asked for.
+    EXPECT_EQ(m_loader.requests.size(), 2u);
+    EXPECT_EQ(m_state.EpisodeIndex, 1);
+    EXPECT_FALSE(m_sequencer.following());
+    EXPECT_EQ(m_player.urls(), std::vector<std::string>({ mediaAddress(1), mediaAddress(2) }));
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_EQ(m_player.calls.back(), "pause");
 }
 
 TEST_F(BookSequencerTest, TheLastEpisodeStopsTheBook)
