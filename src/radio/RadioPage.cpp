@@ -255,7 +255,7 @@ void RadioPage::buildDisplay()
     m_positionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // What the station says is on, under its name; empty where it sends no title.
-    m_streamTitle = makeLabel(QStringLiteral("透明标签61"), QString(), QRect(188, 53, 300, 16), this);
+    m_streamTitle = makeLabel(QStringLiteral("透明标签64"), QString(), QRect(188, 53, 300, 16), this);
     m_streamTitle->setProperty("role", "dim");
     // The sleep timer's time left, beside the status.
     m_sleepText = makeLabel(QStringLiteral("透明标签62"), QString(), QRect(330, 80, 180, 24), this);

@@ -173,7 +173,7 @@ TEST_F(RadioLiveStreamTest, AStationThatIsNeverThereFailsAtOnce)
 
 TEST_F(RadioLiveStreamTest, WhatTheStationSaysIsOnShowsUnderItsNameAndFollowsIt)
 {
-    QLabel* title = pageLabel(m_page.get(), "透明标签61");
+    QLabel* title = pageLabel(m_page.get(), "透明标签64");
     QStringList titles;
     QObject::connect(&m_watch, &QTimer::timeout, [&] {
         if (!title->text().isEmpty() && (titles.isEmpty() || titles.last() != title->text()))
