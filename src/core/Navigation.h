@@ -34,10 +34,10 @@ enum class PageTarget {
 };
 
 enum class DirectSwitch {
-    PlayerToAppCentre,       // PlayerPage menu "应用中心"
-    PlayerToFavourites,      // PlayerPage menu "收藏列表"
-    AppCentreToFavourites,   // AppCentrePage favourites button
-    AppCentreToSettings,     // AppCentrePage settings button
+    PlayerToAppCentre, // PlayerPage menu "应用中心"
+    PlayerToFavourites, // PlayerPage menu "收藏列表"
+    AppCentreToFavourites, // AppCentrePage favourites button
+    AppCentreToSettings, // AppCentrePage settings button
     AppCentreToCrosstalkSearch
 };
 

@@ -8,12 +8,12 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -122,7 +122,8 @@ struct FetchFacility::Private {
         reports.push_back(std::move(report));
         if (!drainPosted) {
             drainPosted = true;
-            QMetaObject::invokeMethod(q, [this] { drainReports(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                q, [this] { drainReports(); }, Qt::QueuedConnection);
         }
     }
 
@@ -139,7 +140,8 @@ struct FetchFacility::Private {
                     return;
                 }
                 if (std::chrono::steady_clock::now() - start >= slice) {
-                    QMetaObject::invokeMethod(q, [this] { drainReports(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        q, [this] { drainReports(); }, Qt::QueuedConnection);
                     return;
                 }
                 report = std::move(reports.front());
@@ -154,8 +156,9 @@ struct FetchFacility::Private {
         auto* hop = static_cast<Hop*>(data);
         if (!hop->connecting) {
             hop->connecting = true;
-            hop->facility->postMessage(
-                QStringLiteral("正在连接 [%1:%2]").arg(QString::fromStdString(hop->endpoint.host)).arg(hop->endpoint.port),
+            hop->facility->postMessage(QStringLiteral("正在连接 [%1:%2]")
+                                           .arg(QString::fromStdString(hop->endpoint.host))
+                                           .arg(hop->endpoint.port),
                 *hop->snapshot);
         }
         return CURL_SOCKOPT_OK;
@@ -168,8 +171,9 @@ struct FetchFacility::Private {
             return 0;
         if (!hop->connected) {
             hop->connected = true;
-            hop->facility->postMessage(
-                QStringLiteral("连接 [%1:%2]成功").arg(QString::fromStdString(hop->endpoint.host)).arg(hop->endpoint.port),
+            hop->facility->postMessage(QStringLiteral("连接 [%1:%2]成功")
+                                           .arg(QString::fromStdString(hop->endpoint.host))
+                                           .arg(hop->endpoint.port),
                 *hop->snapshot);
         }
         hop->facility->postMessage(fromGbk(std::string_view(data, size)), *hop->snapshot);
@@ -185,7 +189,8 @@ struct FetchFacility::Private {
         if (line.starts_with("HTTP/")) {
             hop->headerBlock.clear();
             const size_t blank = line.find(' ');
-            hop->status = blank == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(blank + 1, 3)).c_str());
+            hop->status
+                = blank == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(blank + 1, 3)).c_str());
         }
         hop->headerBlock.append(line);
         if (hop->headerBlock.size() > maxHeaderBytes) {
@@ -273,7 +278,7 @@ struct FetchFacility::Private {
         applyWebDefaults(handle);
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-            // Every page gets its own connection, so the log shows each connect.
+        // Every page gets its own connection, so the log shows each connect.
         curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, task.connectTimeoutMs)));
@@ -306,7 +311,8 @@ struct FetchFacility::Private {
             return Outcome::Stopped;
         if (hop.refused)
             return Outcome::Failed;
-        const QString place = QStringLiteral("%1:%2").arg(QString::fromStdString(hop.endpoint.host)).arg(hop.endpoint.port);
+        const QString place
+            = QStringLiteral("%1:%2").arg(QString::fromStdString(hop.endpoint.host)).arg(hop.endpoint.port);
         switch (result) {
         case CURLE_COULDNT_RESOLVE_HOST:
             postMessage(QStringLiteral("解析域名 [%1]出错").arg(QString::fromStdString(hop.endpoint.host)), snapshot);

@@ -19,7 +19,8 @@ const char* const knownTaskNames[] = { "播放器", "取列表", "取打包地�
 
 } // namespace
 
-FetchTask::FetchTask(SharedState& state, Navigation& navigation, Desktop& desktop, FetchFacility& facility, QObject* parent)
+FetchTask::FetchTask(
+    SharedState& state, Navigation& navigation, Desktop& desktop, FetchFacility& facility, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_navigation(navigation)
@@ -82,7 +83,8 @@ void FetchTask::FetchStatusHandler(int kind)
             ? 0
             : static_cast<int>(std::trunc(double(m_facility.doneLength()) / double(m_totalLength) * 100.0));
         if (LoadingPage* page = loadingPage()) {
-            page->progressCaption()->setText(QStringLiteral("分析中") + QString::number(m_percent) + QStringLiteral("%"));
+            page->progressCaption()->setText(
+                QStringLiteral("分析中") + QString::number(m_percent) + QStringLiteral("%"));
             LoadingPage::setBarWidth(page->progressBar(), m_percent * 2);
         }
         break;

@@ -170,7 +170,8 @@ std::string PageFetch(const std::string& address, std::string* method, const std
         std::thread worker([&] {
             performTransfer(handle, &abort);
             done = true;
-            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
         });
         loop.exec();
         // The loop also ends when the application quits; the transfer is then not waited for.

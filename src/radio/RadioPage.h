@@ -3,8 +3,8 @@
 // happens, brings back a station that dropped, and shows what the station says is on.
 #pragma once
 
-#include "radio/FavouriteStations.h"
 #include "player/WakeClock.h"
+#include "radio/FavouriteStations.h"
 #include "radio/StationDirectory.h"
 #include "radio/StationReconnect.h"
 

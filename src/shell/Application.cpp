@@ -164,9 +164,9 @@ bool Application::createMediaPlayer()
     m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history, &m_sleepTimer });
     // What the desktop's media controls see follows the player from its first item on.
     m_mprisBridge = std::make_unique<MprisBridge>(m_state, *m_player,
-        MprisBridge::Actions {
-            [this] { raiseMainWindow(); }, [this] { QuitProgram(); }, [this] { return m_player->volume(); },
-            [this] { return !m_history.records().empty(); }, [this] { resumeLastBook(); } });
+        MprisBridge::Actions { [this] { raiseMainWindow(); }, [this] { QuitProgram(); },
+            [this] { return m_player->volume(); }, [this] { return !m_history.records().empty(); },
+            [this] { resumeLastBook(); } });
     return true;
 }
 
@@ -254,7 +254,8 @@ bool Application::start()
     m_mainWindow->putUpTrayIcon();
     m_mainWindow->addSleepTimerMenu(makeSleepTimerMenu(m_sleepTimer, m_mainWindow.get()));
     QObject::connect(&m_sleepTimer, &SleepTimer::changed, m_mainWindow.get(), [this] { showTrayDetails(); });
-    QObject::connect(m_player.get(), &MediaPlayer::streamTitleChanged, m_mainWindow.get(), [this] { showTrayDetails(); });
+    QObject::connect(
+        m_player.get(), &MediaPlayer::streamTitleChanged, m_mainWindow.get(), [this] { showTrayDetails(); });
     // The timer holds while the listener has paused, and fades the last episode it counts.
     QObject::connect(m_player.get(), &MediaPlayer::stateChanged, &m_sleepTimer, [this](PlaybackState state) {
         if (state == PlaybackState::Playing)
@@ -356,23 +357,23 @@ QString Application::describeState() const
     const int position = m_player ? static_cast<int>(m_player->currentPosition()) : 0;
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
     return QStringLiteral(
-        "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10"
-        " minimised=%11 systray=%12 platform=%13 mpvspeed=%14")
-        .arg(int(m_mainWindow->isVisible()))
-        .arg(int(tray && tray->isVisible()))
-        .arg(int(m_mainWindow->functionMenu()->isVisible()))
-        .arg(pages.join(QLatin1Char(',')))
-        .arg(list)
-        .arg(m_player ? m_player->PlayState() : 0)
-        .arg(int(m_player && m_player->mute()))
-        .arg(episode)
-        .arg(episodes)
-        .arg(int(polling))
-        .arg(int(m_mainWindow->isMinimized()))
-        .arg(int(QSystemTrayIcon::isSystemTrayAvailable()))
-        .arg(QGuiApplication::platformName())
-        // The speed libmpv itself plays at, not the one it was told.
-        .arg(m_player ? QString::fromStdString(m_player->propertyText("speed")).toDouble() : 1.0)
+               "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10"
+               " minimised=%11 systray=%12 platform=%13 mpvspeed=%14")
+               .arg(int(m_mainWindow->isVisible()))
+               .arg(int(tray && tray->isVisible()))
+               .arg(int(m_mainWindow->functionMenu()->isVisible()))
+               .arg(pages.join(QLatin1Char(',')))
+               .arg(list)
+               .arg(m_player ? m_player->PlayState() : 0)
+               .arg(int(m_player && m_player->mute()))
+               .arg(episode)
+               .arg(episodes)
+               .arg(int(polling))
+               .arg(int(m_mainWindow->isMinimized()))
+               .arg(int(QSystemTrayIcon::isSystemTrayAvailable()))
+               .arg(QGuiApplication::platformName())
+               // The speed libmpv itself plays at, not the one it was told.
+               .arg(m_player ? QString::fromStdString(m_player->propertyText("speed")).toDouble() : 1.0)
         + QStringLiteral(" speed=%1 position=%2 resume=%3").arg(speed).arg(position).arg(resume)
         + catalogueLayout()
         // Last, as the timer's text holds a blank.

@@ -126,10 +126,9 @@ QWidget* SettingsPage::buildHotkeyTab()
 {
     auto* tab = new QWidget;
     auto* main = makeGroup(tab, "分组框4", QStringLiteral("主功能设置"), QRect(8, 6, 630, 104));
-    const char* const mainKeys[][2] = { { "显示界面", "CTRL+F1" }, { "应用中心", "CTRL+F2" },
-        { "有声小说", "CTRL+F3" }, { "电台收听", "CTRL+F4" }, { "评书大全", "CTRL+F5" }, { "收藏中心", "CTRL+F6" },
-        { "搜索小说", "CTRL+F7" }, { "小说播放器", "CTRL+F8" }, { "系统设置", "CTRL+F9" },
-        { "退出系统", "CTRL+F10" } };
+    const char* const mainKeys[][2] = { { "显示界面", "CTRL+F1" }, { "应用中心", "CTRL+F2" }, { "有声小说", "CTRL+F3" },
+        { "电台收听", "CTRL+F4" }, { "评书大全", "CTRL+F5" }, { "收藏中心", "CTRL+F6" }, { "搜索小说", "CTRL+F7" },
+        { "小说播放器", "CTRL+F8" }, { "系统设置", "CTRL+F9" }, { "退出系统", "CTRL+F10" } };
     for (int i = 0; i < 10; ++i)
         addKeyRow(main, i / 4, i % 4, mainKeys[i][0], mainKeys[i][1]);
 

@@ -11,17 +11,17 @@
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
 #include "shell/PageHost.h"
-#include "support/RecordingDesktop.h"
 #include "support/ProgramFolder.h"
+#include "support/RecordingDesktop.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
-#include <QSystemTrayIcon>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -32,9 +32,9 @@
 
 namespace {
 
-const PageId AllPages[] = { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading,
-    PageId::Download, PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites,
-    PageId::Recent };
+const PageId AllPages[]
+    = { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading, PageId::Download,
+          PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites, PageId::Recent };
 
 class AppCentre : public ::testing::Test {
 protected:

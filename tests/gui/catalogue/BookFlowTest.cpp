@@ -87,8 +87,8 @@ TEST_F(BookFlow, ChoosingABookFillsThePlayerWhoseEpisodesPlayOnToTheEnd)
     ASSERT_TRUE(QTest::qWaitFor([this] { return host.isLoaded(PageId::Player) && player()->isVisible(); }, 15000));
     EXPECT_FALSE(catalogue()->isVisible());
     EXPECT_FALSE(host.page(PageId::Loading)->isVisible());
-    EXPECT_EQ(state.CurrentBook.bookPageAddress, site.base() + "/yousheng/" + std::to_string(id) + "/play_"
-            + std::to_string(id) + "_0.htm");
+    EXPECT_EQ(state.CurrentBook.bookPageAddress,
+        site.base() + "/yousheng/" + std::to_string(id) + "/play_" + std::to_string(id) + "_0.htm");
     EXPECT_EQ(player()->headingLabel()->text().toStdString(), book.title + "介绍:");
     EXPECT_FALSE(player()->findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().isNull());
     EXPECT_TRUE(player()->introLabel()->text().contains(QString::fromStdString(book.title)));
@@ -107,8 +107,8 @@ TEST_F(BookFlow, ChoosingABookFillsThePlayerWhoseEpisodesPlayOnToTheEnd)
     doubleClick(player()->playList(), 0);
     const std::string media1 = "/media/" + std::to_string(id) + "/1.mp3";
     // The play count and the media are sent from two threads: either may arrive first.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return firstRequest(media1) >= 0 && firstRequest("/maker/?bofangcishu") >= 0; }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return firstRequest(media1) >= 0 && firstRequest("/maker/?bofangcishu") >= 0; }, 15000));
     EXPECT_EQ(firstRequest("/play/yousheng/geturl.asp?bookid=" + std::to_string(id)), 0);
     EXPECT_GT(firstRequest("/maker/?bofangcishu"), 0);
     EXPECT_EQ(site.requests().at(size_t(firstRequest(media1))).line, 2); // telecom plays from the second base

@@ -115,8 +115,8 @@ TEST_P(PlayerPlayback, PlaysEachEpisodeToItsEndAndStopsAfterTheLast)
     doubleClickRow(0);
     // The play count and the media both follow the page; which of the two reaches the
     // server first is up to the two threads that send them, so both are waited for.
-    ASSERT_TRUE(waitFor(
-        [&] { return firstRequest(mediaPathStart(1)) >= 0 && firstRequest("/maker/?bofangcishu") >= 0; }));
+    ASSERT_TRUE(
+        waitFor([&] { return firstRequest(mediaPathStart(1)) >= 0 && firstRequest("/maker/?bofangcishu") >= 0; }));
     const int page = firstRequest(episodePath(1));
     const int count = firstRequest("/maker/?bofangcishu");
     const int media = firstRequest(mediaPathStart(1));

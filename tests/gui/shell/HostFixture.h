@@ -48,8 +48,7 @@ protected:
 
     static constexpr PageId allPages[]
         = { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player, PageId::Loading, PageId::Download,
-              PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites,
-              PageId::Recent };
+              PageId::Search, PageId::AppCentre, PageId::Radio, PageId::Settings, PageId::Favourites, PageId::Recent };
 
     // A test may build a page of its own for an id before it is first loaded.
     std::map<PageId, std::function<QWidget*(QWidget*)>> pageMakers;

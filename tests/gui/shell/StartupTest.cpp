@@ -33,10 +33,7 @@ protected:
         writeSitesIni(QDir(m_dir.path()), m_site);
     }
 
-    void storeLine(const char* value)
-    {
-        storeListeningLine(QDir(m_dir.path()), value);
-    }
+    void storeLine(const char* value) { storeListeningLine(QDir(m_dir.path()), value); }
 
     DemoSite m_site;
     QTemporaryDir m_dir;

@@ -39,8 +39,8 @@ TEST_F(Tray, ItemsAndSeparatorInTheirOrder)
     for (QAction* action : menu()->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(texts,
-        QStringList({ "显示主界面", "应用中心", "有声小说", "电台收听", "评书大全", "收藏中心", "最近收听",
-            "搜索小说", "小说播放器", "-", "系统设置", "退出系统" }));
+        QStringList({ "显示主界面", "应用中心", "有声小说", "电台收听", "评书大全", "收藏中心", "最近收听", "搜索小说",
+            "小说播放器", "-", "系统设置", "退出系统" }));
     EXPECT_EQ(window.trayIcon()->toolTip(), QStringLiteral("松涛有声2.5免费版"));
 }
 
@@ -70,10 +70,9 @@ TEST_F(Tray, ADoubleClickOpensNothing)
 
 TEST_F(Tray, EachPageItemShowsItsPageWithOneClick)
 {
-    const std::pair<const char*, PageId> items[]
-        = { { "应用中心", AppCentre }, { "有声小说", Catalogue }, { "电台收听", Radio }, { "评书大全", Catalogue },
-              { "收藏中心", Favourites }, { "最近收听", Recent }, { "搜索小说", Search }, { "小说播放器", Player },
-              { "系统设置", Settings } };
+    const std::pair<const char*, PageId> items[] = { { "应用中心", AppCentre }, { "有声小说", Catalogue },
+        { "电台收听", Radio }, { "评书大全", Catalogue }, { "收藏中心", Favourites }, { "最近收听", Recent },
+        { "搜索小说", Search }, { "小说播放器", Player }, { "系统设置", Settings } };
     for (const auto& [text, page] : items) {
         desktop.clear();
         QAction* action = item(QString::fromUtf8(text));
