@@ -1,6 +1,5 @@
 #include "appcentre/AppCentrePage.h"
 
-#include "catalogue/SearchPage.h"
 #include "core/AppContext.h"
 #include "core/Desktop.h"
 #include "core/Gbk.h"
@@ -24,12 +23,6 @@
 namespace {
 
 constexpr int PictureSize = 92;
-
-// Search kind boxes on the search page, in their order there.
-constexpr int KindNovels = 1;
-constexpr int KindNurseryRhymes = 5;
-constexpr int KindHumanities = 6;
-constexpr int KindJokes = 7;
 
 // The sleep timer's tile, drawn in the manner of the others: a moon over its name.
 QPixmap sleepTimerPicture()
@@ -161,9 +154,9 @@ void AppCentrePage::buildButtons()
     download->setFocusPolicy(Qt::NoFocus);
     onClick(download, [&navigation] { navigation.ShowPage(PageTarget::Download); });
 
-    onClick(addPictureButton(5, { 573, 55 }), [this] { showSearchWithKind(KindNurseryRhymes); });
-    onClick(addPictureButton(6, { 178, 159 }), [this] { showSearchWithKind(KindHumanities); });
-    onClick(addPictureButton(7, { 278, 159 }), [this] { showSearchWithKind(KindJokes); });
+    onClick(addPictureButton(5, { 573, 55 }), [&navigation] { navigation.showSearch(SearchKind::NurseryRhymes); });
+    onClick(addPictureButton(6, { 178, 159 }), [&navigation] { navigation.showSearch(SearchKind::Humanities); });
+    onClick(addPictureButton(7, { 278, 159 }), [&navigation] { navigation.showSearch(SearchKind::Jokes); });
     onClick(addPictureButton(3, { 379, 159 }),
         [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToCrosstalkSearch); });
     onClick(addPictureButton(8, { 475, 158 }), [&navigation] { navigation.ShowPage(PageTarget::Recent); });
@@ -181,14 +174,7 @@ void AppCentrePage::buildButtons()
         [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToFavourites); });
     onClick(addPictureButton(14, { 480, 258 }),
         [&navigation] { navigation.directSwitch(DirectSwitch::AppCentreToSettings); });
-    onClick(addPictureButton(15, { 577, 258 }), [this] { showSearchWithKind(KindNovels); });
-}
-
-void AppCentrePage::showSearchWithKind(int kindBox)
-{
-    m_context.navigation.ShowPage(PageTarget::Search);
-    if (auto* search = qobject_cast<SearchPage*>(m_context.navigation.loadPage(PageId::Search)))
-        search->clickKindBox(kindBox);
+    onClick(addPictureButton(15, { 577, 258 }), [&navigation] { navigation.showSearch(SearchKind::AudioNovels); });
 }
 
 void AppCentrePage::openMakerPage(const char* path)

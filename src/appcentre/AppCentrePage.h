@@ -30,7 +30,6 @@ private:
     void startVisitReport();
     void buildButtons();
     QPushButton* addPictureButton(int number, const QPoint& place);
-    void showSearchWithKind(int kindBox);
     void openMakerPage(const char* path);
 
     AppContext& m_context;

@@ -5,12 +5,13 @@
 #include "core/AppContext.h"
 #include "core/Desktop.h"
 #include "core/Gbk.h"
-#include "core/Navigation.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
+#include "core/TaskNames.h"
 #include "core/TextOps.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
+#include "fetch/LoadingHandOver.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -199,8 +200,8 @@ DownloadPage::DownloadPage(AppContext& ctx, QWidget* parent)
     buildList();
     buildFooter();
 
-    m_ctx.fetchTask.registerParser("取打包地址", [this] { ParsePackageList(); });
-    m_ctx.fetchTask.registerParser("打包下载方法", [this] { CutPackageAddress(); });
+    m_ctx.fetchTask.registerParser(TaskNames::PackageList, [this] { ParsePackageList(); });
+    m_ctx.fetchTask.registerParser(TaskNames::PackagePage, [this] { CutPackageAddress(); });
     connect(&m_fileDownload, &FileDownload::finished, this, &DownloadPage::handleTransferFinished);
 }
 
@@ -211,8 +212,8 @@ DownloadPage::~DownloadPage()
     m_fileDownload.cancel();
     if (m_worker.joinable())
         m_worker.join();
-    m_ctx.fetchTask.registerParser("取打包地址", nullptr);
-    m_ctx.fetchTask.registerParser("打包下载方法", nullptr);
+    m_ctx.fetchTask.registerParser(TaskNames::PackageList, nullptr);
+    m_ctx.fetchTask.registerParser(TaskNames::PackagePage, nullptr);
 }
 
 void DownloadPage::buildCategoryButtons()
@@ -348,18 +349,13 @@ void DownloadPage::PackageLastPage()
 void DownloadPage::RequestPackageList()
 {
     m_ctx.state.FetchAddress = m_downloadListPrefix + gbk::IntegerToText(m_ctx.state.CurrentPage) + ".html";
-    m_ctx.state.TaskName = "取打包地址";
-    m_ctx.navigation.loadPage(PageId::Loading);
-    m_ctx.navigation.showPageWindow(PageId::Loading);
-    hide();
-    m_ctx.fetchTask.StartFetch();
+    m_ctx.state.TaskName = TaskNames::PackageList;
+    fetchBehindLoadingPage(m_ctx, [this] { hide(); });
 }
 
 void DownloadPage::showOwnPage()
 {
-    m_ctx.navigation.hidePageWindow(PageId::Loading);
-    show();
-    m_ctx.fetchTask.ResetLoadingPage();
+    leaveLoadingPage(m_ctx, [this] { show(); });
 }
 
 void DownloadPage::ParsePackageList()
@@ -455,12 +451,9 @@ void DownloadPage::StartPackageDownload()
     m_job.PackagePageAddress = packageAddressOf(row);
     m_job.FileAddress.clear();
 
-    m_ctx.state.TaskName = "打包下载方法";
+    m_ctx.state.TaskName = TaskNames::PackagePage;
     m_ctx.state.FetchAddress = m_job.PackagePageAddress;
-    m_ctx.navigation.loadPage(PageId::Loading);
-    m_ctx.navigation.showPageWindow(PageId::Loading);
-    hide();
-    m_ctx.fetchTask.StartFetch();
+    fetchBehindLoadingPage(m_ctx, [this] { hide(); });
 }
 
 void DownloadPage::CutPackageAddress()

@@ -1,95 +1,79 @@
 #include "catalogue/BookFlow.h"
 
-#include "catalogue/BookList.h"
 #include "catalogue/BookPageParser.h"
-#include "catalogue/CataloguePage.h"
+#include "catalogue/CatalogueOperations.h"
 #include "core/AppContext.h"
 #include "core/Desktop.h"
-#include "core/Gbk.h"
 #include "core/Navigation.h"
+#include "core/PlayerOperations.h"
 #include "core/SharedState.h"
+#include "core/TaskNames.h"
 #include "fetch/FetchTask.h"
+#include "fetch/LoadingHandOver.h"
 #include "fetch/PageFetch.h"
 #include "history/ListeningHistory.h"
-#include "player/PlayerPage.h"
-
-#include <QLabel>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 namespace {
 
-CataloguePage* cataloguePage(AppContext& context)
+// The pages the loading page stands in place of while a book page is read.
+void hidePagesBehindLoading(Navigation& navigation)
 {
-    return qobject_cast<CataloguePage*>(context.navigation.loadPage(PageId::Catalogue));
-}
-
-PlayerPage* playerPage(AppContext& context)
-{
-    return qobject_cast<PlayerPage*>(context.navigation.loadPage(PageId::Player));
-}
-
-// The loading page in front while the book page is read.
-void showLoadingInPlaceOfPages(Navigation& navigation)
-{
-    navigation.loadPage(PageId::Loading);
-    navigation.showPageWindow(PageId::Loading);
     for (PageId page : { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player })
         navigation.hidePageWindow(page);
 }
 
-void fillPlayList(PlayerPage* player, const std::vector<EpisodeEntry>& episodes)
+std::vector<PlayerOperations::Episode> playListOf(const std::vector<EpisodeEntry>& episodes)
 {
-    int number = 1;
+    std::vector<PlayerOperations::Episode> rows;
+    rows.reserve(episodes.size());
     for (const EpisodeEntry& episode : episodes)
-        player->appendEpisode(number++, episode.name, episode.address);
+        rows.push_back({ episode.name, episode.address });
+    return rows;
 }
 
 } // namespace
 
 void ChooseBook(AppContext& context)
 {
-    CataloguePage* catalogue = cataloguePage(context);
-    QTreeWidget* list = catalogue->tabs()->currentIndex() == 1 ? catalogue->storyList() : catalogue->novelList();
-    const QTreeWidgetItem* row = list->currentItem();
+    const CatalogueOperations* catalogue = context.navigation.cataloguePage();
     BookRecord& book = context.state.CurrentBook;
-    book.bookPageAddress = row ? cellBytes(row, ColumnLink) : std::string();
-    book.coverAddress = row ? cellBytes(row, ColumnCover) : std::string();
-    book.title = row ? cellBytes(row, ColumnTitle) : std::string();
+    book = catalogue ? catalogue->chosenBook() : BookRecord {};
 
     context.desktop.playSound(Desktop::Sound::Click);
     if (book.bookPageAddress.empty()) {
         context.desktop.showMessage(QStringLiteral("播放失败！地址错误"));
         return;
     }
-    PlayerPage* player = playerPage(context);
+    PlayerOperations* player = context.navigation.playerPage();
     OpenBookPage(context);
+    if (!player)
+        return;
     // The cover is read while the book page downloads in the background.
-    player->setCoverBytes(PageFetch(book.coverAddress));
-    player->headingLabel()->setText(fromGbk(book.title) + QStringLiteral("介绍:"));
+    player->showCover(PageFetch(book.coverAddress));
+    player->showBookTitle(book.title);
 }
 
 void OpenBookPage(AppContext& context)
 {
     context.state.FetchAddress = context.state.CurrentBook.bookPageAddress;
-    context.state.TaskName = "播放器";
-    showLoadingInPlaceOfPages(context.navigation);
-    context.fetchTask.StartFetch();
+    context.state.TaskName = TaskNames::BookPage;
+    fetchBehindLoadingPage(context, [&context] { hidePagesBehindLoading(context.navigation); });
 }
 
 void ParseBookPage(AppContext& context)
 {
-    PlayerPage* player = playerPage(context);
+    PlayerOperations* player = context.navigation.playerPage();
+    const CatalogueOperations* catalogue = context.navigation.cataloguePage();
+    if (!player || !catalogue)
+        return;
     player->clearEpisodes();
-    const std::optional<BookPageContent> content
-        = parseBookPage(context.state.PageText, cataloguePage(context)->tabs()->currentIndex(),
-            context.state.CurrentBook.bookPageAddress, context.state.sites.CatalogueSite, context.state.SharedRegex);
+    const std::optional<BookPageContent> content = parseBookPage(context.state.PageText,
+        int(catalogue->currentKind()), context.state.CurrentBook.bookPageAddress, context.state.sites.CatalogueSite,
+        context.state.SharedRegex);
     if (!content)
         return;
-    if (content->introduction)
-        player->introLabel()->setText(fromGbk(*content->introduction));
-    fillPlayList(player, content->episodes);
-    player->bookOpened();
+    player->showBook(content->introduction, playListOf(content->episodes));
+    player->bookOpened(std::nullopt);
     context.navigation.ShowPage(PageTarget::Player);
     context.fetchTask.ResetLoadingPage();
 }
@@ -97,16 +81,17 @@ void ParseBookPage(AppContext& context)
 void OpenFavouriteBook(AppContext& context)
 {
     Navigation& navigation = context.navigation;
-    showLoadingInPlaceOfPages(navigation);
-    PlayerPage* player = playerPage(context);
+    coverWithLoadingPage(navigation, [&navigation] { hidePagesBehindLoading(navigation); });
+    PlayerOperations* player = navigation.playerPage();
+    if (!player)
+        return;
     player->clearEpisodes();
     context.state.PageText = PageFetch(context.state.CurrentBook.bookPageAddress);
     const std::optional<BookPageContent> content
         = parseFavouriteBookPage(context.state.PageText, context.state.sites.CatalogueSite, context.state.SharedRegex);
     if (!content)
         return;
-    player->introLabel()->setText(fromGbk(*content->introduction));
-    fillPlayList(player, content->episodes);
+    player->showBook(content->introduction, playListOf(content->episodes));
     navigation.hidePageWindow(PageId::Catalogue);
     navigation.hidePageWindow(PageId::Loading);
     navigation.showPageWindow(PageId::Player);
@@ -118,8 +103,8 @@ void OpenFavouriteBook(AppContext& context)
 void OpenStoredBook(AppContext& context)
 {
     Navigation& navigation = context.navigation;
-    if (PlayerPage* player = playerPage(context))
-        player->setCoverBytes(PageFetch(context.state.CurrentBook.coverAddress));
+    if (PlayerOperations* player = navigation.playerPage())
+        player->showCover(PageFetch(context.state.CurrentBook.coverAddress));
     context.desktop.playSound(Desktop::Sound::Click);
     OpenFavouriteBook(context);
 
@@ -138,10 +123,10 @@ void ResumeBook(AppContext& context, const HistoryRecord& record)
     state.CurrentBook.coverAddress = record.coverAddress;
     state.CurrentBook.title = record.title;
     state.EpisodeIndex = record.episodeIndex;
-    if (PlayerPage* player = playerPage(context))
-        player->headingLabel()->setText(fromGbk(record.title) + QStringLiteral("介绍:"));
+    if (PlayerOperations* player = context.navigation.playerPage())
+        player->showBookTitle(record.title);
     OpenStoredBook(context);
     // From the place reached, at once.
-    if (PlayerPage* player = playerPage(context); player && player->offersToContinue())
+    if (PlayerOperations* player = context.navigation.playerPage(); player && player->offersToContinue())
         player->continueWhereStopped();
 }

@@ -7,8 +7,9 @@
 #include "core/Gbk.h"
 #include "core/Navigation.h"
 #include "core/SharedState.h"
+#include "core/TaskNames.h"
 #include "core/TextOps.h"
-#include "fetch/FetchTask.h"
+#include "fetch/LoadingHandOver.h"
 #include "fetch/PageFetch.h"
 
 #include <QCloseEvent>
@@ -25,8 +26,6 @@
 #include <cmath>
 
 namespace {
-
-const char* const ListTask = "取列表";
 
 // The headers' letters: four headers of four letters and a pixel either side fit 154.
 constexpr int TabHeaderPixels = 9;
@@ -169,11 +168,8 @@ void CataloguePage::buildPlayMenu()
     m_playMenu = new QMenu(QStringLiteral("播放菜单"), this);
     m_playMenu->setObjectName(QStringLiteral("播放菜单"));
     m_playMenu->addAction(QStringLiteral("播放小说"), this, [this] { chooseBook(); });
-    m_playMenu->addAction(QStringLiteral("搜索小说"), this, [this] {
-        m_context.navigation.ShowPage(PageTarget::Search);
-        if (m_searchKind)
-            m_searchKind();
-    });
+    m_playMenu->addAction(QStringLiteral("搜索小说"), this,
+        [this] { m_context.navigation.showSearch(SearchKind::AudioNovels); });
     m_playMenu->addAction(
         QStringLiteral("收藏中心"), this, [this] { m_context.navigation.ShowPage(PageTarget::Favourites); });
     m_playMenu->addSeparator();
@@ -183,7 +179,6 @@ void CataloguePage::buildPlayMenu()
 
 void CataloguePage::setChooseBookHandler(std::function<void()> handler) { m_chooseBook = std::move(handler); }
 
-void CataloguePage::setSearchKindHandler(std::function<void()> handler) { m_searchKind = std::move(handler); }
 
 void CataloguePage::chooseBook()
 {
@@ -192,6 +187,31 @@ void CataloguePage::chooseBook()
 }
 
 QTreeWidget* CataloguePage::currentTabList() const { return m_tabs->currentIndex() == 1 ? m_storyList : m_novelList; }
+
+BookRecord CataloguePage::chosenBook() const
+{
+    const QTreeWidgetItem* row = currentTabList()->currentItem();
+    if (!row)
+        return {};
+    return { cellBytes(row, ColumnTitle), cellBytes(row, ColumnLink), cellBytes(row, ColumnCover) };
+}
+
+ContentKind CataloguePage::currentKind() const { return static_cast<ContentKind>(m_tabs->currentIndex()); }
+
+QTreeWidget* CataloguePage::listOf(ContentKind kind) const
+{
+    return kind == ContentKind::Novels ? m_novelList : kind == ContentKind::Storytelling ? m_storyList : nullptr;
+}
+
+void CataloguePage::showEntries(ContentKind kind, const std::vector<BookEntry>& entries)
+{
+    QTreeWidget* list = listOf(kind);
+    if (!list)
+        return;
+    list->clear();
+    for (const BookEntry& entry : entries)
+        appendBookEntry(list, entry);
+}
 
 void CataloguePage::showList(int tab)
 {
@@ -214,11 +234,8 @@ void CataloguePage::LoadCategoryPage()
     SharedState& state = m_context.state;
     m_pageLabel->setText(QString::number(state.CurrentPage));
     state.FetchAddress = state.CategoryAddress + gbk::IntegerToText(state.CurrentPage) + ".htm";
-    state.TaskName = ListTask;
-    m_context.navigation.loadPage(PageId::Loading);
-    m_context.navigation.showPageWindow(PageId::Loading);
-    m_context.navigation.hidePageWindow(PageId::Catalogue);
-    m_context.fetchTask.StartFetch();
+    state.TaskName = TaskNames::CatalogueList;
+    fetchBehindLoadingPage(m_context, [this] { m_context.navigation.hidePageWindow(PageId::Catalogue); });
 }
 
 void CataloguePage::nextPage()
@@ -264,35 +281,27 @@ void CataloguePage::showPlayMenu(QTreeWidget* list, const QPoint& position)
 void CataloguePage::LoadFirstCatalogueList()
 {
     SharedState& state = m_context.state;
-    m_novelList->clear();
+    showEntries(ContentKind::Novels, {});
     state.CategoryAddress = state.sites.CatalogueSite + "/yousheng/lei_135_";
     state.PageText = PageFetch(state.sites.CatalogueSite + "/yousheng/lei_135_1.htm");
-    const auto entries
-        = parseCatalogueList(state.PageText, 0, state.sites.CatalogueSite, CountRule::StartUp, state.SharedRegex);
+    const auto entries = parseCatalogueList(state.PageText, int(ContentKind::Novels), state.sites.CatalogueSite,
+        CountRule::StartUp, state.SharedRegex);
     if (!entries)
         return;
-    for (const BookEntry& entry : *entries)
-        appendBookEntry(m_novelList, entry);
+    showEntries(ContentKind::Novels, *entries);
 }
 
 void CataloguePage::ParseCatalogueList()
 {
     SharedState& state = m_context.state;
-    const int tab = m_tabs->currentIndex();
-    QTreeWidget* list = tab == 0 ? m_novelList : tab == 1 ? m_storyList : nullptr;
-    if (list)
-        list->clear();
-    const auto entries
-        = parseCatalogueList(state.PageText, tab, state.sites.CatalogueSite, CountRule::ListPage, state.SharedRegex);
+    const ContentKind kind = currentKind();
+    showEntries(kind, {});
+    const auto entries = parseCatalogueList(
+        state.PageText, int(kind), state.sites.CatalogueSite, CountRule::ListPage, state.SharedRegex);
     if (!entries)
         return; // the loading page stays in front
-    if (list) {
-        for (const BookEntry& entry : *entries)
-            appendBookEntry(list, entry);
-    }
-    m_context.navigation.hidePageWindow(PageId::Loading);
-    m_context.navigation.showPageWindow(PageId::Catalogue);
-    m_context.fetchTask.ResetLoadingPage();
+    showEntries(kind, *entries);
+    leaveLoadingPage(m_context, [this] { m_context.navigation.showPageWindow(PageId::Catalogue); });
 }
 
 bool CataloguePage::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 // their tabs, the book list of the current list page and the paging buttons.
 #pragma once
 
+#include "catalogue/CatalogueOperations.h"
 #include "catalogue/CategoryTable.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 
-class CataloguePage : public QWidget {
+class CataloguePage : public QWidget, public CatalogueOperations {
     Q_OBJECT
 public:
     CataloguePage(AppContext& context, QWidget* parent);
@@ -34,7 +35,10 @@ public:
 
     // Choosing a book is wired by the books code; the page only reports the request.
     void setChooseBookHandler(std::function<void()> handler);
-    void setSearchKindHandler(std::function<void()> handler);
+
+    [[nodiscard]] BookRecord chosenBook() const override;
+    [[nodiscard]] ContentKind currentKind() const override;
+    void showEntries(ContentKind kind, const std::vector<BookEntry>& entries) override;
 
     [[nodiscard]] QTabWidget* tabs() const { return m_tabs; }
     [[nodiscard]] QTreeWidget* novelList() const { return m_novelList; }
@@ -57,6 +61,7 @@ private:
     void buildPlayMenu();
     void showPlayMenu(QTreeWidget* list, const QPoint& position);
     void chooseBook();
+    [[nodiscard]] QTreeWidget* listOf(ContentKind kind) const;
 
     AppContext& m_context;
     struct CategoryButton {
@@ -77,5 +82,4 @@ private:
     QPushButton* m_feedbackButton = nullptr;
     QMenu* m_playMenu = nullptr;
     std::function<void()> m_chooseBook;
-    std::function<void()> m_searchKind;
 };

@@ -1,14 +1,14 @@
 #include "catalogue/SearchPage.h"
 
-#include "catalogue/BookList.h"
-#include "catalogue/CataloguePage.h"
+#include "catalogue/CatalogueOperations.h"
 #include "catalogue/SearchResultsParser.h"
 #include "core/AppContext.h"
 #include "core/Desktop.h"
 #include "core/Gbk.h"
 #include "core/Navigation.h"
 #include "core/SharedState.h"
-#include "fetch/FetchTask.h"
+#include "core/TaskNames.h"
+#include "fetch/LoadingHandOver.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,11 +17,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTreeWidget>
 
 namespace {
-
-const char* const SearchTask = "取搜索结果吧";
 
 struct KindBox {
     const char* caption;
@@ -186,36 +183,27 @@ void SearchPage::RunSearch()
     }
     SharedState& state = m_context.state;
     state.FetchAddress = searchAddress(state.sites.CatalogueSite, m_searchKind, toGbk(keyword));
-    state.TaskName = SearchTask;
-    m_context.navigation.loadPage(PageId::Loading);
-    m_context.navigation.showPageWindow(PageId::Loading);
-    hide();
-    m_context.fetchTask.StartFetch();
+    state.TaskName = TaskNames::SearchResults;
+    fetchBehindLoadingPage(m_context, [this] { hide(); });
 }
 
 void SearchPage::ParseSearchResults()
 {
     Navigation& navigation = m_context.navigation;
     SharedState& state = m_context.state;
-    navigation.loadPage(PageId::Loading);
-    navigation.showPageWindow(PageId::Loading);
-    hide();
+    coverWithLoadingPage(navigation, [this] { hide(); });
 
-    auto* catalogue = qobject_cast<CataloguePage*>(navigation.loadPage(PageId::Catalogue));
+    CatalogueOperations* catalogue = navigation.cataloguePage();
     if (!catalogue)
         return;
-    QTreeWidget* list = catalogue->novelList();
-    list->clear();
+    catalogue->showEntries(ContentKind::Novels, {});
     state.PageText = narrowSearchPage(state.PageText);
     const auto entries = parseSearchResults(state.PageText, state.sites.CatalogueSite, state.SharedRegex);
     if (!entries)
         return; // the loading page stays in front
-    for (const BookEntry& entry : *entries)
-        appendBookEntry(list, entry);
+    catalogue->showEntries(ContentKind::Novels, *entries);
 
-    navigation.hidePageWindow(PageId::Loading);
-    navigation.showPageWindow(PageId::Catalogue);
-    m_context.fetchTask.ResetLoadingPage();
+    leaveLoadingPage(m_context, [&navigation] { navigation.showPageWindow(PageId::Catalogue); });
     navigation.ShowPage(PageTarget::CatalogueNovels);
 }
 

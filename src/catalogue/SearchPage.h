@@ -3,6 +3,8 @@
 // any listed book.
 #pragma once
 
+#include "core/SearchOperations.h"
+
 #include <QWidget>
 
 #include <string>
@@ -13,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class SearchPage : public QWidget {
+class SearchPage : public QWidget, public SearchOperations {
     Q_OBJECT
 public:
     SearchPage(AppContext& context, QWidget* parent);
@@ -21,10 +23,11 @@ public:
     // number 1..7: the same as a click on 选择框<number>: ticks it, clears the other
     // six and starts no search.
     void clickKindBox(int number);
+    void chooseKind(SearchKind kind) override { clickKindBox(int(kind)); }
     // Starts the "取搜索结果吧" fetch of the keyword in 编辑框1 within the chosen kind.
     void RunSearch();
-    // The parser of a "取搜索结果吧" fetch: fills the CataloguePage's 超级列表框1 from
-    // PageText and shows that page on its first tab.
+    // The parser of a "取搜索结果吧" fetch: shows the entries of PageText in the
+    // catalogue page's novel list and shows that page on its first tab.
     void ParseSearchResults();
 
     // SearchKind: the digit sent as "mainlei", "0" … "6".

@@ -1,8 +1,14 @@
 // How pages reach other pages without knowing the shell: the page switch, the
-// direct switches and loading a page on first use. The shell implements it.
+// direct switches, and the named operations of the pages that others change (each
+// page is created on first use when its operations are asked for). No page is handed
+// another page's widget. The shell implements it.
 #pragma once
 
-class QWidget;
+#include "core/SearchOperations.h"
+
+class CatalogueOperations;
+class LoadingOperations;
+class PlayerOperations;
 
 enum class PageId {
     Catalogue,
@@ -46,8 +52,17 @@ public:
     virtual ~Navigation() = default;
     virtual void ShowPage(PageTarget target) = 0;
     virtual void directSwitch(DirectSwitch which) = 0;
-    // Creates the page on first use (running its creation handler) and returns it.
-    virtual QWidget* loadPage(PageId page) = 0;
+    // The operations of a page, created on first use (running its creation handler);
+    // null where the program has no such page.
+    virtual PlayerOperations* playerPage() = 0;
+    virtual CatalogueOperations* cataloguePage() = 0;
+    virtual LoadingOperations* loadingPage() = 0;
+    // Shows the search page as the page switch does, with the kind ticked.
+    virtual void showSearch(SearchKind kind) = 0;
+    // The splash's bar is full: the app centre is created, and shows itself.
+    virtual void handOverFromSplash() = 0;
+    // A background fetch gave up: the catalogue page comes up in place of the splash.
+    virtual void fallBackToCatalogue() = 0;
     [[nodiscard]] virtual bool isLoaded(PageId page) const = 0;
     // Show or hide a page only when it is loaded.
     virtual void showPageWindow(PageId page) = 0;

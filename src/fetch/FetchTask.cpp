@@ -1,23 +1,15 @@
 #include "fetch/FetchTask.h"
 
 #include "core/Desktop.h"
+#include "core/LoadingOperations.h"
 #include "core/Navigation.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
+#include "core/TaskNames.h"
 #include "fetch/FetchFacility.h"
-#include "fetch/LoadingPage.h"
-
-#include <QLabel>
 
 #include <cmath>
 #include <filesystem>
-
-namespace {
-
-// The parsers are tried in this order; a page reaches at most the one its TaskName names.
-const char* const knownTaskNames[] = { "播放器", "取列表", "取打包地址", "打包下载方法", "取搜索结果吧" };
-
-} // namespace
 
 FetchTask::FetchTask(
     SharedState& state, Navigation& navigation, Desktop& desktop, FetchFacility& facility, QObject* parent)
@@ -38,7 +30,6 @@ void FetchTask::registerParser(const std::string& taskName, std::function<void()
 
 std::string FetchTask::PageFile() { return besideProgram("config/temp.dat"); }
 
-LoadingPage* FetchTask::loadingPage() { return qobject_cast<LoadingPage*>(m_navigation.loadPage(PageId::Loading)); }
 
 void FetchTask::StartFetch()
 {
@@ -60,14 +51,12 @@ void FetchTask::StartFetch()
 
 void FetchTask::FetchMessageHandler(const QString& message)
 {
-    if (LoadingPage* page = loadingPage())
-        page->logLabel()->setText(page->logLabel()->text() + message + QStringLiteral("\r\n"));
+    if (LoadingOperations* page = m_navigation.loadingPage())
+        page->appendLog(message);
     if (m_facility.retryCount() != 5)
         return;
     m_facility.stop();
-    m_navigation.loadPage(PageId::Catalogue);
-    m_navigation.showPageWindow(PageId::Catalogue);
-    m_navigation.hidePageWindow(PageId::Splash);
+    m_navigation.fallBackToCatalogue();
     m_desktop.showMessage(QStringLiteral("读取失败，您可能没有连接网络!"));
 }
 
@@ -82,24 +71,19 @@ void FetchTask::FetchStatusHandler(int kind)
         m_percent = m_totalLength == 0
             ? 0
             : static_cast<int>(std::trunc(double(m_facility.doneLength()) / double(m_totalLength) * 100.0));
-        if (LoadingPage* page = loadingPage()) {
-            page->progressCaption()->setText(
-                QStringLiteral("分析中") + QString::number(m_percent) + QStringLiteral("%"));
-            LoadingPage::setBarWidth(page->progressBar(), m_percent * 2);
-        }
+        if (LoadingOperations* page = m_navigation.loadingPage())
+            page->showProgress(m_percent);
         break;
     }
     case FetchFacility::TaskEnded: {
         m_state.PageText = m_facility.takeLocalFileContent();
         if (m_state.PageText.empty())
             return;
-        if (LoadingPage* page = loadingPage()) {
-            page->completionCaption()->setText(QStringLiteral("整理完成100%"));
-            LoadingPage::setBarWidth(page->completionBar(), 200);
-        }
+        if (LoadingOperations* page = m_navigation.loadingPage())
+            page->showCompletion();
         // Every name is compared, TaskName read afresh each time, as a parser may change it.
         // Only these five names lead to a parser, whatever else has been registered.
-        for (const char* name : knownTaskNames) {
+        for (const char* name : TaskNames::All) {
             if (m_state.TaskName != name)
                 continue;
             if (auto parser = m_parsers.find(name); parser != m_parsers.end() && parser->second)
@@ -114,14 +98,6 @@ void FetchTask::FetchStatusHandler(int kind)
 
 void FetchTask::ResetLoadingPage()
 {
-    LoadingPage* page = loadingPage();
-    if (!page)
-        return;
-    LoadingPage::setBarWidth(page->completionBar(), 0);
-    LoadingPage::setBarWidth(page->progressBar(), 0);
-    LoadingPage::setBarWidth(page->thirdBar(), 0);
-    page->progressCaption()->clear();
-    page->thirdCaption()->clear();
-    page->completionCaption()->clear();
-    page->logLabel()->setText(QStringLiteral("读取信息中..."));
+    if (LoadingOperations* page = m_navigation.loadingPage())
+        page->reset();
 }

@@ -12,7 +12,6 @@
 
 class Desktop;
 class FetchFacility;
-class LoadingPage;
 class Navigation;
 struct SharedState;
 
@@ -35,8 +34,6 @@ public:
     [[nodiscard]] FetchFacility& facility() { return m_facility; }
 
 private:
-    [[nodiscard]] LoadingPage* loadingPage();
-
     SharedState& m_state;
     Navigation& m_navigation;
     Desktop& m_desktop;

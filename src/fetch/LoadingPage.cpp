@@ -62,3 +62,29 @@ void LoadingPage::setBarWidth(QLabel* bar, int width)
     if (bar)
         bar->resize(width, bar->height());
 }
+
+void LoadingPage::appendLog(const QString& step) { m_log->setText(m_log->text() + step + QStringLiteral("\r\n")); }
+
+void LoadingPage::showProgress(int percent)
+{
+    m_progressCaption->setText(QStringLiteral("分析中") + QString::number(percent) + QStringLiteral("%"));
+    // The bar is 200 pixels at its full width.
+    setBarWidth(m_progressBar, percent * 2);
+}
+
+void LoadingPage::showCompletion()
+{
+    m_completionCaption->setText(QStringLiteral("整理完成100%"));
+    setBarWidth(m_completionBar, 200);
+}
+
+void LoadingPage::reset()
+{
+    setBarWidth(m_completionBar, 0);
+    setBarWidth(m_progressBar, 0);
+    setBarWidth(m_thirdBar, 0);
+    m_progressCaption->clear();
+    m_thirdCaption->clear();
+    m_completionCaption->clear();
+    m_log->setText(QStringLiteral("读取信息中..."));
+}

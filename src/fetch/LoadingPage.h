@@ -2,14 +2,21 @@
 // log and three caption-and-bar pairs.
 #pragma once
 
+#include "core/LoadingOperations.h"
+
 #include <QWidget>
 
 class QLabel;
 
-class LoadingPage : public QWidget {
+class LoadingPage : public QWidget, public LoadingOperations {
     Q_OBJECT
 public:
     explicit LoadingPage(QWidget* parent = nullptr);
+
+    void appendLog(const QString& step) override;
+    void showProgress(int percent) override;
+    void showCompletion() override;
+    void reset() override;
 
     // 透明标签2: the step log.
     [[nodiscard]] QLabel* logLabel() const { return m_log; }

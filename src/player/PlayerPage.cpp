@@ -429,6 +429,20 @@ void PlayerPage::showVolume(int volume)
     m_ctx.player.setVolume(m_volumeSlider->value());
 }
 
+void PlayerPage::showBookTitle(const std::string& titleGbk)
+{
+    m_heading->setText(fromGbk(titleGbk) + QStringLiteral("介绍:"));
+}
+
+void PlayerPage::showBook(const std::optional<std::string>& introductionGbk, const std::vector<Episode>& episodes)
+{
+    if (introductionGbk)
+        m_intro->setText(fromGbk(*introductionGbk));
+    int number = 1;
+    for (const Episode& episode : episodes)
+        appendEpisode(number++, episode.name, episode.address);
+}
+
 void PlayerPage::appendEpisode(int number, const std::string& nameGbk, const std::string& addressGbk)
 {
     auto* item = new QTreeWidgetItem(m_playList);
@@ -587,6 +601,10 @@ void PlayerPage::bookOpened(std::optional<int> chosenRow)
 }
 
 bool PlayerPage::offersToContinue() const { return m_resumeRow >= 0; }
+
+QString PlayerPage::resumeOfferText() const { return offersToContinue() ? m_resumeText->text() : QString(); }
+
+bool PlayerPage::followsPosition() const { return m_poll->isActive(); }
 
 void PlayerPage::hideResumeOffer()
 {

@@ -5,6 +5,7 @@
 // refreshes the position while an episode is followed.
 #pragma once
 
+#include "core/PlayerOperations.h"
 #include "fetch/BrowserBox.h"
 #include "player/BookSequencer.h"
 #include "player/BrowserEpisodeLoader.h"
@@ -22,7 +23,7 @@ class QToolButton;
 class QTreeWidget;
 struct AppContext;
 
-class PlayerPage : public QWidget {
+class PlayerPage : public QWidget, public PlayerOperations {
     Q_OBJECT
 public:
     PlayerPage(AppContext& ctx, QWidget* parent = nullptr);
@@ -38,12 +39,17 @@ public:
     // 图片框1: image bytes as the cover request returned them; nothing shown for bytes
     // that are no picture.
     void setCoverBytes(const std::string& bytes);
+    // The operations the book flows use.
+    void showBookTitle(const std::string& titleGbk) override;
+    void showCover(const std::string& imageBytes) override { setCoverBytes(imageBytes); }
+    void showBook(
+        const std::optional<std::string>& introductionGbk, const std::vector<Episode>& episodes) override;
     // 滑块条2 set from elsewhere (the desktop's media controls), and the player with it.
     void showVolume(int volume);
 
     // A row of the play list from GBK bytes; the address is kept as the bytes given.
     void appendEpisode(int number, const std::string& nameGbk, const std::string& addressGbk);
-    void clearEpisodes();
+    void clearEpisodes() override;
     // Column 2 of a row as GBK bytes; empty for a row outside the list.
     [[nodiscard]] std::string episodeAddress(int row) const;
     // Column 1 of a row as GBK bytes; empty for a row outside the list.
@@ -52,7 +58,7 @@ public:
     [[nodiscard]] int currentRow() const;
     // Selects a row and gives the list the input focus; a row outside the list
     // selects nothing and leaves the current row as it was.
-    void selectEpisode(int row);
+    void selectEpisode(int row) override;
 
     // Starting the chosen episode: from a double-click, the Enter key and "播放小说".
     void startChosenEpisode();
@@ -63,10 +69,14 @@ public:
     // the listening history knows the book its episode reached is selected and offered
     // to continue ("上次听到 第N集 mm:ss", "继续播放"). A flow that chose its own row
     // (a favourite's episode) keeps it, and the offer stands only for that row.
-    void bookOpened(std::optional<int> chosenRow = std::nullopt);
+    void bookOpened(std::optional<int> chosenRow = std::nullopt) override;
     // "继续播放": the episode reached, from where the listener stopped.
-    void continueWhereStopped();
-    [[nodiscard]] bool offersToContinue() const;
+    void continueWhereStopped() override;
+    [[nodiscard]] bool offersToContinue() const override;
+    // The offer's text ("上次听到 第N集 mm:ss") while it stands.
+    [[nodiscard]] QString resumeOfferText() const;
+    // Whether the one-second clock follows the position (it stops once the last episode ended).
+    [[nodiscard]] bool followsPosition() const;
     // Keeps the book's place, speed and skips in the listening history and saves it.
     void rememberListening();
     void chooseSpeed(double speed);

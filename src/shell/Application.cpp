@@ -7,6 +7,7 @@
 #include "catalogue/SearchPage.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
+#include "core/TaskNames.h"
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouritesPage.h"
 #include "fetch/LoadingPage.h"
@@ -34,7 +35,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QLabel>
 #include <QMenu>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
@@ -70,14 +70,11 @@ Application::Application(const Options& options)
             FavouriteDialog dialog(*m_context);
             runDialog(dialog);
         });
-    // Two direct switches refill the favourites list; the crosstalk one chooses its search kind.
+    // Two direct switches refill the favourites list.
     m_host.setAfterDirectSwitch([this](DirectSwitch which) {
         if (which == DirectSwitch::PlayerToFavourites || which == DirectSwitch::AppCentreToFavourites) {
             if (auto* favourites = qobject_cast<FavouritesPage*>(m_host.page(PageId::Favourites)))
                 favourites->Load();
-        } else if (which == DirectSwitch::AppCentreToCrosstalkSearch) {
-            if (auto* search = qobject_cast<SearchPage*>(m_host.page(PageId::Search)))
-                search->clickKindBox(3);
         }
     });
     registerPages();
@@ -95,11 +92,6 @@ void Application::registerPages()
             [this](QWidget* page) {
                 m_mainWindow->setPictureButtonsVisible(true);
                 qobject_cast<CataloguePage*>(page)->setChooseBookHandler([this] { ChooseBook(*m_context); });
-                // "搜索小说" has shown the search page; it then chooses the novels.
-                qobject_cast<CataloguePage*>(page)->setSearchKindHandler([this] {
-                    if (auto* search = qobject_cast<SearchPage*>(m_host.page(PageId::Search)))
-                        search->clickKindBox(1);
-                });
             },
             false, narrow });
     m_host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, wide });
@@ -141,12 +133,12 @@ void Application::registerPages()
 
 void Application::registerParsers()
 {
-    m_fetchTask.registerParser("取列表", [this] {
+    m_fetchTask.registerParser(TaskNames::CatalogueList, [this] {
         if (CataloguePage* catalogue = cataloguePage())
             catalogue->ParseCatalogueList();
     });
-    m_fetchTask.registerParser("播放器", [this] { ParseBookPage(*m_context); });
-    m_fetchTask.registerParser("取搜索结果吧", [this] {
+    m_fetchTask.registerParser(TaskNames::BookPage, [this] { ParseBookPage(*m_context); });
+    m_fetchTask.registerParser(TaskNames::SearchResults, [this] {
         if (auto* search = qobject_cast<SearchPage*>(m_host.loadPage(PageId::Search)))
             search->ParseSearchResults();
     });
@@ -342,8 +334,7 @@ QString Application::describeState() const
     if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player))) {
         episode = player->currentRow();
         episodes = player->playList()->topLevelItemCount();
-        const auto* poll = player->findChild<QTimer*>(QStringLiteral("时钟1"));
-        polling = poll && poll->isActive();
+        polling = player->followsPosition();
     }
     // The book's place as the player shows it: its speed, the whole seconds played and
     // the offer to continue ("none" while none shows).
@@ -352,7 +343,7 @@ QString Application::describeState() const
     if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player))) {
         speed = player->sequencer().speed();
         if (player->offersToContinue())
-            resume = player->findChild<QLabel*>(QStringLiteral("续播标签"))->text();
+            resume = player->resumeOfferText();
     }
     const int position = m_player ? static_cast<int>(m_player->currentPosition()) : 0;
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();

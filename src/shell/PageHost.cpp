@@ -1,7 +1,10 @@
 #include "shell/PageHost.h"
 
+#include "catalogue/CatalogueOperations.h"
 #include "catalogue/CataloguePage.h"
 #include "core/Desktop.h"
+#include "core/LoadingOperations.h"
+#include "core/PlayerOperations.h"
 #include "shell/MainWindow.h"
 
 #include <QGuiApplication>
@@ -73,6 +76,37 @@ QWidget* PageHost::loadPage(PageId id)
         kind->second.created(created);
     created->setVisible(kind->second.visibleWhenCreated);
     return created;
+}
+
+// A page offers its operations by implementing them.
+PlayerOperations* PageHost::playerPage() { return dynamic_cast<PlayerOperations*>(loadPage(PageId::Player)); }
+
+CatalogueOperations* PageHost::cataloguePage()
+{
+    return dynamic_cast<CatalogueOperations*>(loadPage(PageId::Catalogue));
+}
+
+LoadingOperations* PageHost::loadingPage() { return dynamic_cast<LoadingOperations*>(loadPage(PageId::Loading)); }
+
+void PageHost::chooseSearchKind(SearchKind kind)
+{
+    if (auto* search = dynamic_cast<SearchOperations*>(loadPage(PageId::Search)))
+        search->chooseKind(kind);
+}
+
+void PageHost::showSearch(SearchKind kind)
+{
+    ShowPage(PageTarget::Search);
+    chooseSearchKind(kind);
+}
+
+void PageHost::handOverFromSplash() { loadPage(PageId::AppCentre); }
+
+void PageHost::fallBackToCatalogue()
+{
+    loadPage(PageId::Catalogue);
+    showPageWindow(PageId::Catalogue);
+    hidePageWindow(PageId::Splash);
 }
 
 void PageHost::showPageWindow(PageId id)
@@ -161,6 +195,7 @@ void PageHost::directSwitch(DirectSwitch which)
         hideLoaded({ Favourites });
         showPageWindow(Search);
         hideLoaded({ AppCentre, Player, About, Radio, Settings, Catalogue });
+        chooseSearchKind(SearchKind::Crosstalk);
         break;
     }
     if (m_afterDirectSwitch)

@@ -39,10 +39,18 @@ public:
     // The splash destroys itself; afterwards it counts as not loaded.
     void forgetPage(PageId page);
     [[nodiscard]] QWidget* page(PageId page) const;
+    // Creates the page on first use (running its creation handler) and returns it. Only
+    // the shell sees the pages' widgets; pages see each other's operations.
+    QWidget* loadPage(PageId page);
 
     void ShowPage(PageTarget target) override;
     void directSwitch(DirectSwitch which) override;
-    QWidget* loadPage(PageId page) override;
+    PlayerOperations* playerPage() override;
+    CatalogueOperations* cataloguePage() override;
+    LoadingOperations* loadingPage() override;
+    void showSearch(SearchKind kind) override;
+    void handOverFromSplash() override;
+    void fallBackToCatalogue() override;
     [[nodiscard]] bool isLoaded(PageId page) const override;
     void showPageWindow(PageId page) override;
     void hidePageWindow(PageId page) override;
@@ -53,6 +61,7 @@ public:
 private:
     void centreAndRaiseMainWindow();
     void hideLoaded(std::initializer_list<PageId> pages);
+    void chooseSearchKind(SearchKind kind);
 
     Desktop& m_desktop;
     MainWindow* m_mainWindow = nullptr;

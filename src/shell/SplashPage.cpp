@@ -70,7 +70,7 @@ void SplashPage::readEpisodeIndex()
 void SplashPage::handleTick()
 {
     if (m_bar->width() == m_track->width()) {
-        m_context.navigation.loadPage(PageId::AppCentre);
+        m_context.navigation.handOverFromSplash();
         m_clock.stop();
         hide();
         deleteLater();

@@ -10,7 +10,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
-#include "gui/player/RecordingNavigation.h"
+#include "support/RecordingNavigation.h"
 #include "history/ListeningHistory.h"
 #include "player/PlayerPage.h"
 #include "radio/RadioPage.h"

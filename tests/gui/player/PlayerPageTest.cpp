@@ -8,7 +8,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
-#include "gui/player/RecordingNavigation.h"
+#include "support/RecordingNavigation.h"
 #include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
 #include "unit/player/WaveServer.h"

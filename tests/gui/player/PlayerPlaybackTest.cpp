@@ -9,7 +9,7 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
-#include "gui/player/RecordingNavigation.h"
+#include "support/RecordingNavigation.h"
 #include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
 

@@ -2,7 +2,7 @@
 #include "shell/AboutPage.h"
 #include "core/Navigation.h"
 #include "core/SiteSettings.h"
-#include "gui/player/RecordingNavigation.h"
+#include "support/RecordingNavigation.h"
 
 #include <QLabel>
 #include <QWidget>
