@@ -47,16 +47,19 @@ class FakeNavigation : public Navigation {
 public:
     void ShowPage(PageTarget) override { }
     void directSwitch(DirectSwitch) override { }
-    QWidget* loadPage(PageId page) override
+    PlayerOperations* playerPage() override { return nullptr; }
+    CatalogueOperations* cataloguePage() override { return nullptr; }
+    LoadingOperations* loadingPage() override
     {
-        if (page != PageId::Loading)
-            return nullptr;
         if (!loading) {
             loading = new LoadingPage(&host);
             loading->hide();
         }
         return loading;
     }
+    void showSearch(SearchKind) override { }
+    void handOverFromSplash() override { }
+    void fallBackToCatalogue() override { }
     [[nodiscard]] bool isLoaded(PageId page) const override { return page == PageId::Loading && loading; }
     void showPageWindow(PageId page) override
     {
