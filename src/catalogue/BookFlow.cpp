@@ -67,9 +67,8 @@ void ParseBookPage(AppContext& context)
     if (!player || !catalogue)
         return;
     player->clearEpisodes();
-    const std::optional<BookPageContent> content = parseBookPage(context.state.PageText,
-        int(catalogue->currentKind()), context.state.CurrentBook.bookPageAddress, context.state.sites.CatalogueSite,
-        context.state.SharedRegex);
+    const std::optional<BookPageContent> content = parseBookPage(context.state.PageText, int(catalogue->currentKind()),
+        context.state.CurrentBook.bookPageAddress, context.state.sites.CatalogueSite, context.state.SharedRegex);
     if (!content)
         return;
     player->showBook(content->introduction, playListOf(content->episodes));

@@ -168,8 +168,8 @@ void CataloguePage::buildPlayMenu()
     m_playMenu = new QMenu(QStringLiteral("播放菜单"), this);
     m_playMenu->setObjectName(QStringLiteral("播放菜单"));
     m_playMenu->addAction(QStringLiteral("播放小说"), this, [this] { chooseBook(); });
-    m_playMenu->addAction(QStringLiteral("搜索小说"), this,
-        [this] { m_context.navigation.showSearch(SearchKind::AudioNovels); });
+    m_playMenu->addAction(
+        QStringLiteral("搜索小说"), this, [this] { m_context.navigation.showSearch(SearchKind::AudioNovels); });
     m_playMenu->addAction(
         QStringLiteral("收藏中心"), this, [this] { m_context.navigation.ShowPage(PageTarget::Favourites); });
     m_playMenu->addSeparator();
@@ -178,7 +178,6 @@ void CataloguePage::buildPlayMenu()
 }
 
 void CataloguePage::setChooseBookHandler(std::function<void()> handler) { m_chooseBook = std::move(handler); }
-
 
 void CataloguePage::chooseBook()
 {
@@ -284,8 +283,8 @@ void CataloguePage::LoadFirstCatalogueList()
     showEntries(ContentKind::Novels, {});
     state.CategoryAddress = state.sites.CatalogueSite + "/yousheng/lei_135_";
     state.PageText = PageFetch(state.sites.CatalogueSite + "/yousheng/lei_135_1.htm");
-    const auto entries = parseCatalogueList(state.PageText, int(ContentKind::Novels), state.sites.CatalogueSite,
-        CountRule::StartUp, state.SharedRegex);
+    const auto entries = parseCatalogueList(
+        state.PageText, int(ContentKind::Novels), state.sites.CatalogueSite, CountRule::StartUp, state.SharedRegex);
     if (!entries)
         return;
     showEntries(ContentKind::Novels, *entries);

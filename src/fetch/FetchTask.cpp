@@ -30,7 +30,6 @@ void FetchTask::registerParser(const std::string& taskName, std::function<void()
 
 std::string FetchTask::PageFile() { return besideProgram("config/temp.dat"); }
 
-
 void FetchTask::StartFetch()
 {
     FetchTaskDescription task;

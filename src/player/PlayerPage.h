@@ -42,8 +42,7 @@ public:
     // The operations the book flows use.
     void showBookTitle(const std::string& titleGbk) override;
     void showCover(const std::string& imageBytes) override { setCoverBytes(imageBytes); }
-    void showBook(
-        const std::optional<std::string>& introductionGbk, const std::vector<Episode>& episodes) override;
+    void showBook(const std::optional<std::string>& introductionGbk, const std::vector<Episode>& episodes) override;
     // 滑块条2 set from elsewhere (the desktop's media controls), and the player with it.
     void showVolume(int volume);
 

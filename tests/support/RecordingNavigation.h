@@ -86,7 +86,8 @@ public:
     void showEntries(ContentKind shownKind, const std::vector<BookEntry>& entries) override
     {
         lists[shownKind] = entries;
-        m_events.push_back("catalogue entries " + std::to_string(int(shownKind)) + " " + std::to_string(entries.size()));
+        m_events.push_back(
+            "catalogue entries " + std::to_string(int(shownKind)) + " " + std::to_string(entries.size()));
     }
 
     BookRecord chosen;

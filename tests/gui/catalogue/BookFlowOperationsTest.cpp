@@ -77,8 +77,7 @@ TEST_F(BookFlowOperations, ANovelBookPageShowsItsIntroduction)
 
 TEST_F(BookFlowOperations, ChoosingABookPutsTheLoadingPageInFrontThenFetchesItsBookPage)
 {
-    navigation.catalogue.chosen
-        = { gbkFromUtf8("夜雨"), Site + "/yousheng/7/play_7_0.htm", Site + "/pic/7.jpg" };
+    navigation.catalogue.chosen = { gbkFromUtf8("夜雨"), Site + "/yousheng/7/play_7_0.htm", Site + "/pic/7.jpg" };
 
     ChooseBook(context);
 

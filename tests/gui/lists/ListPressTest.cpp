@@ -10,11 +10,11 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
-#include "support/RecordingNavigation.h"
 #include "history/ListeningHistory.h"
 #include "player/PlayerPage.h"
 #include "radio/RadioPage.h"
 #include "support/RecordingDesktop.h"
+#include "support/RecordingNavigation.h"
 #include "unit/player/WaveServer.h"
 
 #include <QMenu>

@@ -8,9 +8,9 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
-#include "support/RecordingNavigation.h"
 #include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
+#include "support/RecordingNavigation.h"
 #include "unit/player/WaveServer.h"
 
 #include <QAction>

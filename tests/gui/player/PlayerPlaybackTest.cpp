@@ -9,9 +9,9 @@
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
-#include "support/RecordingNavigation.h"
 #include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
+#include "support/RecordingNavigation.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>

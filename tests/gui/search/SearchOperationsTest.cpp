@@ -43,7 +43,8 @@ TEST_F(SearchOperationsTest, AnAnswerShowsItsEntriesOnTheCatalogueBetweenTheLoad
 
     EXPECT_FALSE(page.isVisible());
     EXPECT_FALSE(titles(ContentKind::Novels).empty());
-    const std::string entries = "catalogue entries 0 " + std::to_string(navigation.catalogue.lists[ContentKind::Novels].size());
+    const std::string entries
+        = "catalogue entries 0 " + std::to_string(navigation.catalogue.lists[ContentKind::Novels].size());
     EXPECT_EQ(navigation.events,
         (std::vector<std::string> { "show Loading", "catalogue entries 0 0", entries, "hide Loading", "show Catalogue",
             "loading reset", RecordingNavigation::shown(PageTarget::CatalogueNovels) }));
