@@ -60,7 +60,12 @@ class QuietNavigation : public Navigation {
 public:
     void ShowPage(PageTarget) override { }
     void directSwitch(DirectSwitch) override { }
-    QWidget* loadPage(PageId) override { return nullptr; }
+    PlayerOperations* playerPage() override { return nullptr; }
+    CatalogueOperations* cataloguePage() override { return nullptr; }
+    LoadingOperations* loadingPage() override { return nullptr; }
+    void showSearch(SearchKind) override { }
+    void handOverFromSplash() override { }
+    void fallBackToCatalogue() override { }
     [[nodiscard]] bool isLoaded(PageId) const override { return false; }
     void showPageWindow(PageId) override { }
     void hidePageWindow(PageId) override { }
