@@ -4,6 +4,7 @@
 #include "core/SharedState.h"
 #include "shell/HotkeyNotice.h"
 #include "shell/ListeningLineStore.h"
+#include "widgets/Palette.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -44,22 +45,22 @@ SettingsPage::SettingsPage(SharedState& state, Desktop& desktop, QWidget* parent
     setObjectName(QStringLiteral("SettingsPage"));
     setGeometry(34, 50, 678, 388);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "SettingsPage, QTabWidget > QWidget { background: #11151b; } QLabel, QGroupBox, QCheckBox, QRadioButton"
-        " { color: #dfe6ee; } QGroupBox { border: 1px solid #2c323c; border-radius: 4px; margin-top: 8px; }"
+    setStyleSheet(themed(
+        "SettingsPage, QTabWidget > QWidget { background: @WindowGround; } QLabel, QGroupBox, QCheckBox, QRadioButton"
+        " { color: @WindowText; } QGroupBox { border: 1px solid @Rule; border-radius: 4px; margin-top: 8px; }"
         " QGroupBox::title { subcontrol-origin: margin; left: 8px; }"
-        " QLineEdit { background: #1b2028; color: #cfd6e0; border: 1px solid #2c323c; }"
-        " QTabWidget::pane { border: 1px solid #2c323c; }"
-        " QTabBar::tab { background: #1b2028; color: #cfd6e0; padding: 4px 10px; }"
-        " QTabBar::tab:selected { background: #2f6fb3; color: white; }"
-        " QPushButton { background: #222831; color: #e8e8e8; border: 1px solid #3a4250; border-radius: 3px; }"
-        " QPushButton:hover { background: #2f6fb3; }"));
+        " QLineEdit { background: @TabGround; color: @SoftText; border: 1px solid @Rule; }"
+        " QTabWidget::pane { border: 1px solid @Rule; }"
+        " QTabBar::tab { background: @TabGround; color: @SoftText; padding: 4px 10px; }"
+        " QTabBar::tab:selected { background: @Highlight; color: white; }"
+        " QPushButton { background: @ButtonGround; color: @Text; border: 1px solid @ButtonEdge; border-radius: 3px; }"
+        " QPushButton:hover { background: @Highlight; }"));
 
     auto* strip = new QLabel(this);
     strip->setObjectName(QStringLiteral("图片框1"));
     strip->setGeometry(0, 0, 678, 26);
-    strip->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f6fb3,"
-                                        " stop:1 #11151b);"));
+    strip->setStyleSheet(themed("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @Highlight,"
+                                " stop:1 @WindowGround);"));
     auto* title = new QLabel(QStringLiteral("系统设置"), strip);
     title->setObjectName(QStringLiteral("透明标签1"));
     title->setGeometry(10, 4, 120, 18);
@@ -162,7 +163,7 @@ QWidget* SettingsPage::buildHotkeyTab()
     m_hotkeyNotice->setWordWrap(true);
     m_hotkeyNotice->setTextFormat(Qt::PlainText);
     m_hotkeyNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_hotkeyNotice->setStyleSheet(QStringLiteral("color: #f0c36a;"));
+    m_hotkeyNotice->setStyleSheet(themed("color: @Warning;"));
     m_hotkeyNotice->hide();
     return tab;
 }
