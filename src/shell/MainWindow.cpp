@@ -6,6 +6,7 @@
 #include "fetch/BrowserBox.h"
 #include "player/MediaPlayer.h"
 #include "shell/ClockText.h"
+#include "shell/HotkeyTable.h"
 #include "shell/NewsView.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"
@@ -313,50 +314,51 @@ void MainWindow::toggleMainWindow()
 
 void MainWindow::hotkeyArrived(int number)
 {
-    switch (number) {
-    case 33001:
+    const HotkeyRow* row = hotkeyRow(number);
+    if (!row)
+        return;
+    switch (row->action) {
+    case HotkeyAction::ShowWindow:
         showMainWindow();
         break;
-    case 33002:
+    case HotkeyAction::ShowAppCentre:
         m_navigation.ShowPage(PageTarget::AppCentre);
         break;
-    case 33003:
+    case HotkeyAction::ShowNovels:
         m_navigation.ShowPage(PageTarget::CatalogueNovels);
         break;
-    case 33004:
+    case HotkeyAction::ShowRadio:
         m_navigation.ShowPage(PageTarget::Radio);
         break;
-    case 33005:
+    case HotkeyAction::ShowStorytelling:
         m_navigation.ShowPage(PageTarget::CatalogueStorytelling);
         break;
-    case 33006:
+    case HotkeyAction::ShowFavourites:
         m_navigation.ShowPage(PageTarget::Favourites);
         break;
-    case 33007:
+    case HotkeyAction::ShowSearch:
         m_navigation.ShowPage(PageTarget::Search);
         break;
-    case 33008:
+    case HotkeyAction::ShowPlayer:
         m_navigation.ShowPage(PageTarget::Player);
         break;
-    case 33009:
+    case HotkeyAction::ShowSettings:
         m_navigation.ShowPage(PageTarget::Settings);
         break;
-    case 33010:
+    case HotkeyAction::Quit:
         m_navigation.QuitProgram();
         break;
-    case 33011:
+    case HotkeyAction::ToggleWindow:
         toggleMainWindow();
         break;
-    case 33012:
-        if (m_player.PlayState() == MediaPlayer::PlayStatePlaying)
+    case HotkeyAction::PlayOrPause:
+        if (m_player.playbackState() == PlaybackState::Playing)
             m_player.pause();
         else
             m_player.play();
         break;
-    case 33013:
+    case HotkeyAction::ToggleMute:
         m_player.setMute(!m_player.mute());
-        break;
-    default:
         break;
     }
 }

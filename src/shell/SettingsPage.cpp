@@ -3,6 +3,7 @@
 #include "core/Desktop.h"
 #include "core/SharedState.h"
 #include "shell/HotkeyNotice.h"
+#include "shell/HotkeyTable.h"
 #include "shell/ListeningLineStore.h"
 #include "widgets/Palette.h"
 
@@ -25,13 +26,13 @@ QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, co
 }
 
 // One hotkey line: its action's name and an edit box showing the key; nothing reads the box.
-void addKeyRow(QGroupBox* group, int row, int column, const char* action, const char* keys)
+void addKeyRow(QGroupBox* group, int row, int column, const QString& action, const QString& keys)
 {
     const int x = 10 + column * 150;
     const int y = 22 + row * 26;
-    auto* label = new QLabel(QString::fromUtf8(action), group);
+    auto* label = new QLabel(action, group);
     label->setGeometry(x, y, 70, 20);
-    auto* edit = new QLineEdit(QString::fromUtf8(keys), group);
+    auto* edit = new QLineEdit(keys, group);
     edit->setGeometry(x + 72, y, 66, 20);
 }
 
@@ -127,33 +128,37 @@ QWidget* SettingsPage::buildHotkeyTab()
 {
     auto* tab = new QWidget;
     auto* main = makeGroup(tab, "分组框4", QStringLiteral("主功能设置"), QRect(8, 6, 630, 104));
-    const char* const mainKeys[][2] = { { "显示界面", "CTRL+F1" }, { "应用中心", "CTRL+F2" }, { "有声小说", "CTRL+F3" },
-        { "电台收听", "CTRL+F4" }, { "评书大全", "CTRL+F5" }, { "收藏中心", "CTRL+F6" }, { "搜索小说", "CTRL+F7" },
-        { "小说播放器", "CTRL+F8" }, { "系统设置", "CTRL+F9" }, { "退出系统", "CTRL+F10" } };
+    // The first ten global keys, in the table's order.
+    const auto& hotkeys = hotkeyTable();
     for (int i = 0; i < 10; ++i)
-        addKeyRow(main, i / 4, i % 4, mainKeys[i][0], mainKeys[i][1]);
+        addKeyRow(main, i / 4, i % 4, QString::fromUtf8(hotkeys[i].description), hotkeyName(hotkeys[i]));
 
     auto* lists = makeGroup(tab, "分组框5", QStringLiteral("有声小说|评书页面"), QRect(8, 114, 630, 80));
     const char* const listKeys[][2] = { { "播放小说", "回车键" }, { "下一篇", "↓" }, { "上一篇", "↑" },
         { "选择列表", "无" }, { "下一页", "无" }, { "上一页", "无" } };
     for (int i = 0; i < 6; ++i)
-        addKeyRow(lists, i / 4, i % 4, listKeys[i][0], listKeys[i][1]);
+        addKeyRow(lists, i / 4, i % 4, QString::fromUtf8(listKeys[i][0]), QString::fromUtf8(listKeys[i][1]));
 
     auto* player = makeGroup(tab, "分组框6", QStringLiteral("小说播放器"), QRect(8, 198, 460, 54));
-    const char* const playerKeys[][2] = { { "播放小说", "回车键" }, { "下一篇", "开发中" }, { "上一篇", "开发中" },
-        { "暂停开关", "ALT+Q" }, { "静音开关", "ALT+W" } };
+    const HotkeyRow& pause = hotkeyRow(HotkeyAction::PlayOrPause);
+    const HotkeyRow& mute = hotkeyRow(HotkeyAction::ToggleMute);
+    const std::pair<QString, QString> playerKeys[] = { { QStringLiteral("播放小说"), QStringLiteral("回车键") },
+        { QStringLiteral("下一篇"), QStringLiteral("开发中") }, { QStringLiteral("上一篇"), QStringLiteral("开发中") },
+        { QString::fromUtf8(pause.description), hotkeyName(pause) },
+        { QString::fromUtf8(mute.description), hotkeyName(mute) } };
     // Five keys in a short group: two rows of three would not fit, so the group scrolls sideways in one row.
     for (int i = 0; i < 5; ++i) {
-        auto* label = new QLabel(QString::fromUtf8(playerKeys[i][0]), player);
+        auto* label = new QLabel(playerKeys[i].first, player);
         label->setGeometry(8 + i * 90, 22, 50, 20);
-        auto* edit = new QLineEdit(QString::fromUtf8(playerKeys[i][1]), player);
+        auto* edit = new QLineEdit(playerKeys[i].second, player);
         edit->setGeometry(8 + i * 90 + 50, 22, 36, 20);
     }
 
     auto* other = makeGroup(tab, "分组框7", QStringLiteral("其他功能热键"), QRect(474, 198, 164, 54));
-    auto* label = new QLabel(QStringLiteral("一键隐藏/显示界面"), other);
+    const HotkeyRow& toggle = hotkeyRow(HotkeyAction::ToggleWindow);
+    auto* label = new QLabel(QString::fromUtf8(toggle.description), other);
     label->setGeometry(8, 22, 100, 20);
-    auto* edit = new QLineEdit(QStringLiteral("ALT+A"), other);
+    auto* edit = new QLineEdit(hotkeyName(toggle), other);
     edit->setGeometry(110, 22, 46, 20);
 
     // Said only here, where the keys are listed: the program starts without a word about it.
