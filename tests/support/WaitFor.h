@@ -3,15 +3,41 @@
 // hanging; no test measures time.
 #pragma once
 
-#include <QtCore/qtestsupport_core.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <functional>
+
+namespace waiting {
+
+// One turn: the events that are there, objects whose deletion was asked for, and a
+// short pause so that a wait on another thread's work does not spin.
+inline void runEventsOnce()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(5);
+}
+
+} // namespace waiting
 
 // Whether `condition` came to hold within `boundMs`.
 [[nodiscard]] inline bool waitFor(const std::function<bool()>& condition, int boundMs)
 {
-    return QTest::qWaitFor(condition, boundMs);
+    const QDeadlineTimer deadline(boundMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        waiting::runEventsOnce();
+    }
+    return true;
 }
 
 // Runs the events of this thread for `ms`, so that what must not happen has had its chance.
-inline void settle(int ms) { QTest::qWait(ms); }
+inline void settle(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        waiting::runEventsOnce();
+}
