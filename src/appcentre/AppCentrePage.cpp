@@ -8,6 +8,7 @@
 #include "fetch/BrowserBox.h"
 #include "player/SleepTimer.h"
 #include "player/SleepTimerMenu.h"
+#include "widgets/Palette.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,8 +35,8 @@ QPixmap sleepTimerPicture()
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient ground(0, 0, 0, PictureSize);
-    ground.setColorAt(0, QColor(0x3b, 0x3f, 0x8c));
-    ground.setColorAt(1, QColor(0x24, 0x27, 0x5e));
+    ground.setColorAt(0, colour(Colour::AppIconTop));
+    ground.setColorAt(1, colour(Colour::AppIconBottom));
     p.setPen(Qt::NoPen);
     p.setBrush(ground);
     p.drawRoundedRect(QRectF(3, 3, PictureSize - 6, PictureSize - 6), 12, 12);
@@ -43,7 +44,7 @@ QPixmap sleepTimerPicture()
     moon.addEllipse(QPointF(46, 36), 17, 17);
     QPainterPath bite;
     bite.addEllipse(QPointF(55, 29), 15, 15);
-    p.setBrush(QColor(0xf6, 0xe7, 0xa8));
+    p.setBrush(colour(Colour::AppIconMoon));
     p.drawPath(moon.subtracted(bite));
     p.drawEllipse(QPointF(64, 46), 1.6, 1.6);
     p.drawEllipse(QPointF(28, 22), 1.3, 1.3);
@@ -72,14 +73,16 @@ AppCentrePage::AppCentrePage(AppContext& context, QWidget* mainWindow)
     m_sidePanel.load(QStringLiteral(":/appcentre/side.png"));
     setObjectName(QStringLiteral("AppCentrePage"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral(
-        "AppCentrePage { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #161b22, stop:1 #0d1014); }"
-        " QLabel#透明标签1 { color: #ffffff; font-size: 15px; font-weight: bold; background: transparent; }"
+    setStyleSheet(themed(
+        "AppCentrePage { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @AppCentreGroundTop, stop:1 "
+        "@DeepGround); }"
+        " QLabel#透明标签1 { color: @White; font-size: 15px; font-weight: bold; background: transparent; }"
         " QPushButton[picture=\"true\"] { border: 0; padding: 0; background: transparent; }"
         " QPushButton[picture=\"true\"]:hover { background: rgba(79, 174, 245, 40); border-radius: 16px; }"
-        " QPushButton#超级按钮1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #34404f, stop:1 #222a34);"
-        " color: #ffffff; border: 1px solid #4a5666; border-radius: 10px; font-size: 12px; font-weight: bold; }"
-        " QPushButton#超级按钮1:hover { background: #2f6fb3; border-color: #4faef5; }"));
+        " QPushButton#超级按钮1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @AppButtonTop, stop:1 "
+        "@AppButtonBottom);"
+        " color: @White; border: 1px solid @AppButtonEdge; border-radius: 10px; font-size: 12px; font-weight: bold; }"
+        " QPushButton#超级按钮1:hover { background: @Highlight; border-color: @Accent; }"));
 
     switchOffThemedStyle();
     startVisitReport();

@@ -12,6 +12,9 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingHandOver.h"
+#include "widgets/CellBytes.h"
+#include "widgets/Controls.h"
+#include "widgets/Palette.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -73,9 +76,6 @@ constexpr int remainingColumn = 5;
 constexpr int timeColumn = 6;
 constexpr int addressColumn = 7;
 
-// The package page address as cut, byte for byte; the cell shows it decoded.
-constexpr int addressBytesRole = Qt::UserRole;
-
 const char* const refusedWhileRunning = "已有一个下载任务正在进行，请等它完成后再下载。";
 
 // What the user is told when a download cannot begin: the reason, and the address or file
@@ -102,20 +102,20 @@ QString refusalMessage(FileDownload::Refusal refusal, const std::string& fileAdd
 }
 
 const char* const pageStyle = R"(
-#DownloadPage { background: #1b2027; }
-#DownloadPage QLabel { color: #e4e8ee; background: transparent; }
+#DownloadPage { background: @AlternateRow; }
+#DownloadPage QLabel { color: @ListText; background: transparent; }
 #DownloadPage QPushButton {
-    color: #e4e8ee; background: #313944; border: 1px solid #46515f; border-radius: 3px;
+    color: @ListText; background: @RaisedButtonGround; border: 1px solid @RaisedButtonEdge; border-radius: 3px;
 }
-#DownloadPage QPushButton:hover { border-color: #4faef5; }
-#DownloadPage QPushButton:pressed { background: #1d4f80; }
+#DownloadPage QPushButton:hover { border-color: @Accent; }
+#DownloadPage QPushButton:pressed { background: @PressedGround; }
 #DownloadPage QTreeWidget {
-    background: #161a20; alternate-background-color: #1b2027; color: #e4e8ee;
-    border: 1px solid #3c4653; outline: none;
+    background: @PageGround; alternate-background-color: @AlternateRow; color: @ListText;
+    border: 1px solid @PanelEdge; outline: none;
 }
-#DownloadPage QTreeWidget::item:selected { background: #2d5f94; color: #ffffff; }
+#DownloadPage QTreeWidget::item:selected { background: @SelectedRow; color: @White; }
 #DownloadPage QHeaderView::section {
-    background: #2a313b; color: #e4e8ee; border: none; border-right: 1px solid #3c4653; padding-left: 3px;
+    background: @PanelGround; color: @ListText; border: none; border-right: 1px solid @PanelEdge; padding-left: 3px;
 }
 )";
 
@@ -136,20 +136,10 @@ protected:
     }
 };
 
-QFont pixelFont(int pixels)
+// The page's labels and buttons are all in the one 12-pixel font.
+QLabel* pageLabel(QWidget* parent, const char* name, const QRect& place, const QString& text)
 {
-    QFont font;
-    font.setPixelSize(pixels);
-    return font;
-}
-
-QLabel* makeLabel(const char* name, const QString& text, const QRect& place, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(place);
-    // Some of these show text from a web page.
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = makeLabel(parent, QString::fromUtf8(name), place, text);
     label->setFont(pixelFont(12));
     return label;
 }
@@ -174,11 +164,9 @@ void spaceOutAround(QLabel* caption, const QLabel* number)
     }
 }
 
-QPushButton* makeButton(const char* name, const char* caption, const QRect& place, QWidget* parent)
+QPushButton* pageButton(QWidget* parent, const char* name, const QRect& place, const char* caption)
 {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(place);
+    QPushButton* button = makeButton(parent, QString::fromUtf8(name), place, QString::fromUtf8(caption));
     button->setFont(pixelFont(12));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -194,7 +182,7 @@ DownloadPage::DownloadPage(AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("批量下载工具"));
     resize(678, 388);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QString::fromUtf8(pageStyle));
+    setStyleSheet(themed(pageStyle));
 
     buildCategoryButtons();
     buildList();
@@ -220,7 +208,7 @@ void DownloadPage::buildCategoryButtons()
 {
     int y = 5;
     for (const Category& category : categories) {
-        QPushButton* button = makeButton(category.button, category.caption, QRect(5, y, 64, 28), this);
+        QPushButton* button = pageButton(this, category.button, QRect(5, y, 64, 28), category.caption);
         const int number = category.number;
         connect(button, &QPushButton::clicked, this, [this, number] { ChooseDownloadCategory(number); });
         y += 32;
@@ -267,27 +255,27 @@ void DownloadPage::buildList()
 
 void DownloadPage::buildFooter()
 {
-    m_summary = makeLabel("标签1", QStringLiteral("松涛有声打包下载列表"), QRect(12, 365, 140, 16), this);
-    QLabel* pageCaption = makeLabel("透明标签2", QStringLiteral("第   页"), QRect(166, 361, 48, 24), this);
-    m_pageLabel = makeLabel("标签2", QStringLiteral("1"), QRect(183, 365, 17, 16), this);
+    m_summary = pageLabel(this, "标签1", QRect(12, 365, 140, 16), QStringLiteral("松涛有声打包下载列表"));
+    QLabel* pageCaption = pageLabel(this, "透明标签2", QRect(166, 361, 48, 24), QStringLiteral("第   页"));
+    m_pageLabel = pageLabel(this, "标签2", QRect(183, 365, 17, 16), QStringLiteral("1"));
     m_pageLabel->setAlignment(Qt::AlignCenter);
     spaceOutAround(pageCaption, m_pageLabel);
-    QLabel* countCaption = makeLabel("透明标签1", QStringLiteral("共    页"), QRect(620, 365, 60, 16), this);
+    QLabel* countCaption = pageLabel(this, "透明标签1", QRect(620, 365, 60, 16), QStringLiteral("共    页"));
     // Wide enough for a two-digit count.
-    m_pageCountLabel = makeLabel("标签3", QStringLiteral("0"), QRect(635, 364, 16, 16), this);
+    m_pageCountLabel = pageLabel(this, "标签3", QRect(635, 364, 16, 16), QStringLiteral("0"));
     m_pageCountLabel->setAlignment(Qt::AlignCenter);
     spaceOutAround(countCaption, m_pageCountLabel);
     // The page number stands between the words of its transparent label.
     m_pageLabel->raise();
     m_pageCountLabel->raise();
 
-    connect(makeButton("按钮12", "首页", QRect(304, 362, 56, 20), this), &QPushButton::clicked, this,
+    connect(pageButton(this, "按钮12", QRect(304, 362, 56, 20), "首页"), &QPushButton::clicked, this,
         &DownloadPage::PackageFirstPage);
-    connect(makeButton("按钮13", "上页", QRect(372, 362, 56, 20), this), &QPushButton::clicked, this,
+    connect(pageButton(this, "按钮13", QRect(372, 362, 56, 20), "上页"), &QPushButton::clicked, this,
         &DownloadPage::PackagePreviousPage);
-    connect(makeButton("按钮14", "下页", QRect(441, 362, 56, 20), this), &QPushButton::clicked, this,
+    connect(pageButton(this, "按钮14", QRect(441, 362, 56, 20), "下页"), &QPushButton::clicked, this,
         &DownloadPage::PackageNextPage);
-    connect(makeButton("按钮15", "尾页", QRect(508, 362, 56, 20), this), &QPushButton::clicked, this,
+    connect(pageButton(this, "按钮15", QRect(508, 362, 56, 20), "尾页"), &QPushButton::clicked, this,
         &DownloadPage::PackageLastPage);
 }
 
@@ -379,8 +367,8 @@ void DownloadPage::ParsePackageList()
         row->setText(speedColumn, state != m_rowStates.end() ? state->second.speed : listed);
         row->setText(remainingColumn, noTime);
         row->setText(timeColumn, noTime);
-        row->setText(addressColumn, fromGbk(entry.address));
-        row->setData(addressColumn, addressBytesRole, QByteArray::fromStdString(entry.address));
+        // The package page address goes back to the site byte for byte.
+        setCellBytes(row, addressColumn, entry.address);
         rows << row;
     }
     m_list->addTopLevelItems(rows);
@@ -391,7 +379,7 @@ void DownloadPage::ParsePackageList()
 
 std::string DownloadPage::packageAddressOf(const QTreeWidgetItem* item)
 {
-    return item ? item->data(addressColumn, addressBytesRole).toByteArray().toStdString() : std::string();
+    return item ? cellBytes(item, addressColumn) : std::string();
 }
 
 int DownloadPage::rowOfPackage(const std::string& packageAddress) const

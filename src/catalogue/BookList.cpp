@@ -1,13 +1,7 @@
 #include "catalogue/BookList.h"
 
-#include "core/Gbk.h"
-
 #include <QHeaderView>
 #include <QTreeWidget>
-
-namespace {
-constexpr int RawBytesRole = Qt::UserRole + 1;
-}
 
 QTreeWidget* makeBookList(QWidget* parent, const char* objectName)
 {
@@ -30,24 +24,6 @@ QTreeWidget* makeBookList(QWidget* parent, const char* objectName)
         list->setColumnHidden(column, true);
     }
     return list;
-}
-
-void setCellBytes(QTreeWidgetItem* item, int column, const std::string& gbk)
-{
-    item->setText(column, fromGbk(gbk));
-    item->setData(column, RawBytesRole, QByteArray(gbk.data(), static_cast<qsizetype>(gbk.size())));
-}
-
-std::string cellBytes(const QTreeWidgetItem* item, int column)
-{
-    const QVariant raw = item->data(column, RawBytesRole);
-    if (raw.isValid()) {
-        const QByteArray bytes = raw.toByteArray();
-        // A cell edited from the program after it was set keeps its bytes only while the text matches.
-        if (fromGbk(std::string_view(bytes.constData(), bytes.size())) == item->text(column))
-            return std::string(bytes.constData(), bytes.size());
-    }
-    return toGbk(item->text(column));
 }
 
 QTreeWidgetItem* appendBookEntry(QTreeWidget* list, const BookEntry& entry)

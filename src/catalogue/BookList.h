@@ -4,8 +4,7 @@
 #pragma once
 
 #include "catalogue/BookEntry.h"
-
-#include <string>
+#include "widgets/CellBytes.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -14,7 +13,5 @@ class QWidget;
 enum BookColumn { ColumnTitle = 0, ColumnCount, ColumnUpdate, ColumnPlay, ColumnLink, ColumnCover };
 
 [[nodiscard]] QTreeWidget* makeBookList(QWidget* parent, const char* objectName);
-void setCellBytes(QTreeWidgetItem* item, int column, const std::string& gbk);
-[[nodiscard]] std::string cellBytes(const QTreeWidgetItem* item, int column);
 // Appends one row with the entry's cells.
 QTreeWidgetItem* appendBookEntry(QTreeWidget* list, const BookEntry& entry);

@@ -11,6 +11,8 @@
 #include "core/TextOps.h"
 #include "fetch/LoadingHandOver.h"
 #include "fetch/PageFetch.h"
+#include "widgets/Controls.h"
+#include "widgets/Palette.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -32,30 +34,6 @@ constexpr int TabHeaderPixels = 9;
 constexpr int CategoryButtonWidth = 152;
 constexpr int CategoryButtonHeight = 33;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QFont pixelFont(int pixels)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    return font;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
 } // namespace
 
 CataloguePage::CataloguePage(AppContext& context, QWidget* parent)
@@ -69,16 +47,16 @@ CataloguePage::CataloguePage(AppContext& context, QWidget* parent)
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
-    setStyleSheet(QStringLiteral(
-        "QLabel { color: #e8e8e8; }"
-        "QTreeWidget { background: #161a20; color: #e8e8e8; alternate-background-color: #1d222a;"
-        "  selection-background-color: #2f6fb3; border: 1px solid #2c323c; }"
-        "QHeaderView::section { background: #252b34; color: #cfd6e0; border: 0; padding: 3px; }"
-        "QTabWidget::pane { border: 0; background: #101318; }"
-        "QTabBar::tab { background: #1b2028; color: #cfd6e0; padding: 2px 1px; }"
-        "QTabBar::tab:selected { background: #2f6fb3; color: white; }"
-        "QPushButton { background: #222831; color: #e8e8e8; border: 1px solid #3a4250; border-radius: 3px; }"
-        "QPushButton:hover { background: #2f6fb3; }"));
+    setStyleSheet(themed(
+        "QLabel { color: @Text; }"
+        "QTreeWidget { background: @PageGround; color: @Text; alternate-background-color: @CatalogueAlternateRow;"
+        "  selection-background-color: @Highlight; border: 1px solid @Rule; }"
+        "QHeaderView::section { background: @HeaderGround; color: @SoftText; border: 0; padding: 3px; }"
+        "QTabWidget::pane { border: 0; background: @PaneGround; }"
+        "QTabBar::tab { background: @TabGround; color: @SoftText; padding: 2px 1px; }"
+        "QTabBar::tab:selected { background: @Highlight; color: white; }"
+        "QPushButton { background: @ButtonGround; color: @Text; border: 1px solid @ButtonEdge; border-radius: 3px; }"
+        "QPushButton:hover { background: @Highlight; }"));
 
     m_tabFrame = new QFrame(this);
     m_tabFrame->setObjectName(QStringLiteral("外形框1"));
@@ -102,7 +80,7 @@ CataloguePage::CataloguePage(AppContext& context, QWidget* parent)
     m_upperStrip = makeLabel(this, "图片框1", QRect(160, 162, 3, 45), QString());
     m_lowerStrip = makeLabel(this, "图片框2", QRect(160, 269, 3, 45), QString());
     for (QLabel* strip : { m_upperStrip, m_lowerStrip }) {
-        strip->setStyleSheet(QStringLiteral("background: #3a4250;"));
+        strip->setStyleSheet(themed("background: @ButtonEdge;"));
         strip->setMouseTracking(true);
         strip->installEventFilter(this);
     }
@@ -119,7 +97,7 @@ CataloguePage::CataloguePage(AppContext& context, QWidget* parent)
     }
 
     makeLabel(this, "透明标签2", QRect(16, -2, 80, 30), QStringLiteral("内容列表"))
-        ->setStyleSheet(QStringLiteral("color: #9fc4ee; font-weight: bold;"));
+        ->setStyleSheet(themed("color: @CaptionText; font-weight: bold;"));
     m_captionLabel = makeLabel(this, "透明标签4", QRect(177, 35, 71, 12), QStringLiteral("玄幻奇幻"));
     m_pageLabel = makeLabel(this, "透明标签1", QRect(587, 33, 24, 16), QStringLiteral("1"));
     m_feedbackButton = makeButton(this, "按钮3", QRect(568, 264, 60, 24), QStringLiteral("意见留言"));

@@ -9,6 +9,7 @@
 #include "core/SharedState.h"
 #include "core/TaskNames.h"
 #include "fetch/LoadingHandOver.h"
+#include "widgets/Palette.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -53,20 +54,20 @@ constexpr HotSearch hotSearches[] = {
 };
 
 const char* const pageStyle = R"(
-#SearchPage { background: #161a20; }
-#SearchPage QLabel { color: #dfe6ee; background: transparent; }
-#SearchPage QLabel[hotSearch="true"] { color: #7fb8f0; }
-#SearchPage QLabel[hotSearch="true"]:hover { color: #ffffff; text-decoration: underline; }
-#SearchPage QCheckBox { color: #dfe6ee; spacing: 3px; }
+#SearchPage { background: @PageGround; }
+#SearchPage QLabel { color: @WindowText; background: transparent; }
+#SearchPage QLabel[hotSearch="true"] { color: @HotSearchText; }
+#SearchPage QLabel[hotSearch="true"]:hover { color: @White; text-decoration: underline; }
+#SearchPage QCheckBox { color: @WindowText; spacing: 3px; }
 #SearchPage QLineEdit {
-    background: #0f1216; color: #e8e8e8; border: 1px solid #3a4250; border-radius: 3px; padding: 0 4px;
+    background: @EditGround; color: @Text; border: 1px solid @ButtonEdge; border-radius: 3px; padding: 0 4px;
 }
-#SearchPage QLineEdit:focus { border-color: #4f8fd0; }
+#SearchPage QLineEdit:focus { border-color: @FocusEdge; }
 #SearchPage QPushButton {
-    background: #2f6fb3; color: white; border: 1px solid #3f7fc3; border-radius: 3px; font-weight: bold;
+    background: @Highlight; color: white; border: 1px solid @SearchButtonEdge; border-radius: 3px; font-weight: bold;
 }
-#SearchPage QPushButton:hover { background: #3b80c8; }
-#SearchPage QPushButton:pressed { background: #245a93; }
+#SearchPage QPushButton:hover { background: @SearchButtonHover; }
+#SearchPage QPushButton:pressed { background: @SearchButtonPressed; }
 )";
 
 // The magnifier beside the edit box, drawn rather than shipped as a file.
@@ -76,10 +77,10 @@ QPixmap magnifierPicture(int side)
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x7f, 0xb8, 0xf0), side / 10.0));
+    painter.setPen(QPen(colour(Colour::HotSearchText), side / 10.0));
     const double lens = side * 0.55;
     painter.drawEllipse(QRectF(side * 0.1, side * 0.1, lens, lens));
-    painter.setPen(QPen(QColor(0x7f, 0xb8, 0xf0), side / 7.0, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(colour(Colour::HotSearchText), side / 7.0, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(side * 0.58, side * 0.58), QPointF(side * 0.88, side * 0.88));
     return picture;
 }
@@ -93,7 +94,7 @@ SearchPage::SearchPage(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("SearchPage"));
     setGeometry(33, 50, 679, 388);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QString::fromUtf8(pageStyle));
+    setStyleSheet(themed(pageStyle));
 
     buildKeywordRow();
     buildKindBoxes();

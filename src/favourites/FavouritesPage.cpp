@@ -1,12 +1,14 @@
 #include "favourites/FavouritesPage.h"
 
 #include "catalogue/BookFlow.h"
-#include "catalogue/BookList.h"
 #include "core/AppContext.h"
 #include "core/Desktop.h"
 #include "core/SharedState.h"
 #include "core/TextOps.h"
 #include "favourites/FavouriteStore.h"
+#include "widgets/CellBytes.h"
+#include "widgets/Controls.h"
+#include "widgets/Palette.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -20,36 +22,28 @@ namespace {
 enum FavouriteColumn { ChoiceColumn = 0, NameColumn, PositionColumn, RemarkColumn, AddressColumn, CoverColumn };
 
 const char* const pageStyle = R"(
-#FavouritesPage { background: #161a20; }
-#FavouritesPage QLabel { color: #dfe6ee; background: transparent; }
-#FavouritesPage QTabWidget::pane { border: 1px solid #2c323c; background: #1b2027; }
-#FavouritesPage QTabWidget > QWidget { background: #1b2027; }
-#FavouritesPage QTabBar::tab { background: #222831; color: #cfd6e0; padding: 3px 10px; border: 1px solid #2c323c; }
-#FavouritesPage QTabBar::tab:selected { background: #2f6fb3; color: white; }
+#FavouritesPage { background: @PageGround; }
+#FavouritesPage QLabel { color: @WindowText; background: transparent; }
+#FavouritesPage QTabWidget::pane { border: 1px solid @Rule; background: @AlternateRow; }
+#FavouritesPage QTabWidget > QWidget { background: @AlternateRow; }
+#FavouritesPage QTabBar::tab { background: @ButtonGround; color: @SoftText; padding: 3px 10px; border: 1px solid @Rule; }
+#FavouritesPage QTabBar::tab:selected { background: @Highlight; color: white; }
 #FavouritesPage QTreeWidget {
-    background: #161a20; alternate-background-color: #1b2027; color: #e4e8ee;
-    border: 1px solid #3c4653; outline: none;
+    background: @PageGround; alternate-background-color: @AlternateRow; color: @ListText;
+    border: 1px solid @PanelEdge; outline: none;
 }
-#FavouritesPage QTreeWidget::item:selected { background: #2d5f94; color: #ffffff; }
-#FavouritesPage QHeaderView { background: #2a313b; }
+#FavouritesPage QTreeWidget::item:selected { background: @SelectedRow; color: @White; }
+#FavouritesPage QHeaderView { background: @PanelGround; }
 #FavouritesPage QHeaderView::section {
-    background: #2a313b; color: #e4e8ee; border: none; border-right: 1px solid #3c4653; padding-left: 3px;
+    background: @PanelGround; color: @ListText; border: none; border-right: 1px solid @PanelEdge; padding-left: 3px;
 }
 #FavouritesPage QPushButton {
-    color: #e4e8ee; background: #313944; border: 1px solid #46515f; border-radius: 3px;
+    color: @ListText; background: @RaisedButtonGround; border: 1px solid @RaisedButtonEdge; border-radius: 3px;
 }
-#FavouritesPage QPushButton:hover { border-color: #4faef5; }
-#FavouritesPage QPushButton:pressed { background: #1d4f80; }
-#FavouritesPage QPushButton:disabled { color: #6b7480; background: #242a32; border-color: #323a45; }
+#FavouritesPage QPushButton:hover { border-color: @Accent; }
+#FavouritesPage QPushButton:pressed { background: @PressedGround; }
+#FavouritesPage QPushButton:disabled { color: @DisabledText; background: @DisabledButtonGround; border-color: @DisabledButtonEdge; }
 )";
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text, const QRect& geometry)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(geometry);
-    return button;
-}
 
 } // namespace
 
@@ -60,7 +54,7 @@ FavouritesPage::FavouritesPage(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("FavouritesPage"));
     setGeometry(34, 50, 678, 388);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QString::fromUtf8(pageStyle));
+    setStyleSheet(themed(pageStyle));
 
     buildHeader();
     m_tabs = new QTabWidget(this);
@@ -84,7 +78,7 @@ void FavouritesPage::buildHeader()
     header->setObjectName(QStringLiteral("图片框1"));
     header->setGeometry(0, 0, 678, 26);
     header->setStyleSheet(
-        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f6fb3, stop:1 #161a20);"));
+        themed("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @Highlight, stop:1 @PageGround);"));
     auto* history = new QLabel(QStringLiteral("收藏历史"), header);
     history->setObjectName(QStringLiteral("透明标签1"));
     history->setGeometry(14, 5, 60, 16);
@@ -127,9 +121,9 @@ void FavouritesPage::buildFavouritesTab(QWidget* tab, int tabBarHeight)
     } unfinished[]
         = { { "按钮1", "全选", 13 }, { "按钮2", "删除", 88 }, { "按钮3", "修改", 165 }, { "按钮4", "添加", 246 } };
     for (const auto& button : unfinished)
-        makeButton(tab, button.name, button.text, QRect(button.left, top, 64, 22))->setEnabled(false);
+        makeButton(tab, button.name, QRect(button.left, top, 64, 22), button.text)->setEnabled(false);
 
-    m_play = makeButton(tab, "按钮5", "播放", QRect(328, top, 64, 22));
+    m_play = makeButton(tab, "按钮5", QRect(328, top, 64, 22), QStringLiteral("播放"));
     connect(m_play, &QPushButton::clicked, this, [this] {
         m_context.desktop.playSound(Desktop::Sound::Click);
         Open();

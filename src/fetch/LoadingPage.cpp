@@ -1,12 +1,14 @@
 #include "fetch/LoadingPage.h"
 
+#include "widgets/Palette.h"
+
 #include <QLabel>
 
 namespace {
 
 // The pages sit on a dark background: light text, bars in a clear blue.
-constexpr const char* captionStyle = "QLabel { color: #e8e8e8; background: transparent; }";
-constexpr const char* barStyle = "QLabel { background-color: #3da5f4; }";
+constexpr const char* captionStyle = "QLabel { color: @Text; background: transparent; }";
+constexpr const char* barStyle = "QLabel { background-color: @ProgressBar; }";
 
 QLabel* makeCaption(QWidget* page, const char* name, const QRect& place)
 {
@@ -14,7 +16,7 @@ QLabel* makeCaption(QWidget* page, const char* name, const QRect& place)
     label->setObjectName(QString::fromUtf8(name));
     label->setGeometry(place);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QString::fromLatin1(captionStyle));
+    label->setStyleSheet(themed(captionStyle));
     label->setAttribute(Qt::WA_TranslucentBackground);
     // The captions are narrow: "整理完成100%" takes two lines rather than being cut off.
     label->setWordWrap(true);
@@ -29,7 +31,7 @@ QLabel* makeBar(QWidget* page, const char* name, int x, int y)
 {
     auto* bar = new QLabel(page);
     bar->setObjectName(QString::fromUtf8(name));
-    bar->setStyleSheet(QString::fromLatin1(barStyle));
+    bar->setStyleSheet(themed(barStyle));
     bar->setGeometry(x, y, 0, 1);
     return bar;
 }

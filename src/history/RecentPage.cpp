@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/Gbk.h"
+#include "widgets/Palette.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -18,26 +19,26 @@ namespace {
 enum RecentColumn { TitleColumn = 0, EpisodeColumn, PositionColumn, HeardColumn };
 
 const char* const pageStyle = R"(
-#RecentPage { background: #161a20; }
-#RecentPage QLabel { color: #dfe6ee; background: transparent; }
-#RecentPage QLabel#标签1 { color: #8d98a6; }
-#RecentPage QLabel#透明标签2 { color: #8d98a6; }
+#RecentPage { background: @PageGround; }
+#RecentPage QLabel { color: @WindowText; background: transparent; }
+#RecentPage QLabel#标签1 { color: @DimText; }
+#RecentPage QLabel#透明标签2 { color: @DimText; }
 #RecentPage QTreeWidget {
-    background: #161a20; alternate-background-color: #1b2027; color: #e4e8ee;
-    border: 1px solid #3c4653; outline: none;
+    background: @PageGround; alternate-background-color: @AlternateRow; color: @ListText;
+    border: 1px solid @PanelEdge; outline: none;
 }
 #RecentPage QTreeWidget::item { height: 22px; }
-#RecentPage QTreeWidget::item:selected { background: #2d5f94; color: #ffffff; }
-#RecentPage QHeaderView { background: #2a313b; }
+#RecentPage QTreeWidget::item:selected { background: @SelectedRow; color: @White; }
+#RecentPage QHeaderView { background: @PanelGround; }
 #RecentPage QHeaderView::section {
-    background: #2a313b; color: #e4e8ee; border: none; border-right: 1px solid #3c4653; padding-left: 3px;
+    background: @PanelGround; color: @ListText; border: none; border-right: 1px solid @PanelEdge; padding-left: 3px;
 }
 #RecentPage QPushButton {
-    color: #e4e8ee; background: #313944; border: 1px solid #46515f; border-radius: 3px;
+    color: @ListText; background: @RaisedButtonGround; border: 1px solid @RaisedButtonEdge; border-radius: 3px;
 }
-#RecentPage QPushButton:hover { border-color: #4faef5; }
-#RecentPage QPushButton:pressed { background: #1d4f80; }
-#RecentPage QPushButton:disabled { color: #6b7480; background: #242a32; border-color: #323a45; }
+#RecentPage QPushButton:hover { border-color: @Accent; }
+#RecentPage QPushButton:pressed { background: @PressedGround; }
+#RecentPage QPushButton:disabled { color: @DisabledText; background: @DisabledButtonGround; border-color: @DisabledButtonEdge; }
 )";
 
 QString heardText(std::int64_t secondsSinceEpoch)
@@ -72,7 +73,7 @@ RecentPage::RecentPage(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("RecentPage"));
     setGeometry(34, 50, 678, 388);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QString::fromUtf8(pageStyle));
+    setStyleSheet(themed(pageStyle));
     buildHeader();
     buildList();
     buildFooter();
@@ -85,7 +86,7 @@ void RecentPage::buildHeader()
     header->setObjectName(QStringLiteral("图片框1"));
     header->setGeometry(0, 0, 678, 26);
     header->setStyleSheet(
-        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f6fb3, stop:1 #161a20);"));
+        themed("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @Highlight, stop:1 @PageGround);"));
     auto* caption = new QLabel(QStringLiteral("最近收听"), header);
     caption->setObjectName(QStringLiteral("透明标签1"));
     caption->setGeometry(14, 5, 80, 16);

@@ -34,9 +34,9 @@ void MediaPlayer::openAt(const std::string& address, double) { setURL(address); 
 PlaybackState MediaPlayer::playbackState() const
 {
     switch (PlayState()) {
-    case 1:
+    case PlayStateStopped:
         return PlaybackState::Stopped;
-    case 2:
+    case PlayStatePaused:
         return PlaybackState::Paused;
     case PlayStatePlaying:
         return PlaybackState::Playing;

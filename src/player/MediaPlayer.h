@@ -23,7 +23,15 @@ enum class PlaybackState {
 class MediaPlayer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int PlayStatePlaying = 3;
+    // The numbers PlayState() reports, as the program has always numbered them.
+    enum PlayStateNumber : int {
+        PlayStateStopped = 1,
+        PlayStatePaused = 2,
+        PlayStatePlaying = 3,
+        PlayStateBuffering = 6,
+        PlayStateTransitioning = 9,
+        PlayStateReady = 10,
+    };
     // The speeds a listener may choose; the pitch is kept at each.
     static constexpr double Speeds[] = { 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5 };
 

@@ -24,16 +24,6 @@ const QString PlayingText = QStringLiteral("正在播放");
 const QString PausedText = QStringLiteral("已暂停");
 const QString FailedText = QStringLiteral("播放失败");
 
-// The state numbers that callers compare with (3 is playing).
-enum State {
-    StateStopped = 1,
-    StatePaused = 2,
-    StatePlaying = 3,
-    StateBuffering = 6,
-    StateTransitioning = 9,
-    StateReady = 10
-};
-
 // Commands that must take effect before the next one (stop before a new item) run
 // synchronously; they return quickly, as opening a stream happens on mpv's own threads.
 void command(mpv_handle* handle, std::initializer_list<const char*> words)
@@ -378,17 +368,17 @@ int MpvMediaPlayer::PlayState() const
     switch (m_phase) {
     case Phase::Stopped:
     case Phase::Ended:
-        return StateStopped;
+        return PlayStateStopped;
     case Phase::Failed:
-        return StateReady;
+        return PlayStateReady;
     case Phase::Opening:
-        return m_paused ? StatePaused : StateTransitioning;
+        return m_paused ? PlayStatePaused : PlayStateTransitioning;
     case Phase::Loaded:
         if (m_paused)
-            return StatePaused;
-        return m_pausedForCache || m_seeking ? StateBuffering : StatePlaying;
+            return PlayStatePaused;
+        return m_pausedForCache || m_seeking ? PlayStateBuffering : PlayStatePlaying;
     }
-    return StateStopped;
+    return PlayStateStopped;
 }
 
 PlaybackState MpvMediaPlayer::playbackState() const

@@ -11,6 +11,9 @@
 #include "player/MpvMediaPlayer.h"
 #include "player/SleepTimer.h"
 #include "player/SleepTimerMenu.h"
+#include "widgets/CellBytes.h"
+#include "widgets/Controls.h"
+#include "widgets/Palette.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -46,12 +49,9 @@ QString speedText(double speed)
         text.chop(1);
     return text + QLatin1Char('x');
 }
-// Where the rows keep the bytes their cells were decoded from.
-constexpr int RawBytesRole = Qt::UserRole;
-
-const QColor PageColour(0x1d, 0x21, 0x28);
-const QColor GlyphColour(0xd6, 0xdc, 0xe6);
-const QColor AccentColour(0x5a, 0xa9, 0xe6);
+const QColor PageColour = colour(Colour::PlayerGround);
+const QColor GlyphColour = colour(Colour::PlayerGlyph);
+const QColor AccentColour = colour(Colour::PlayerAccent);
 
 enum class Glyph { Play, Pause, Previous, Next, Speaker, SpeakerMuted };
 
@@ -116,7 +116,7 @@ QPixmap drawGlyph(Glyph glyph, const QColor& colour)
             painter.drawArc(QRectF(14, 8, 5, 7), -60 * 16, 120 * 16);
             painter.drawArc(QRectF(14, 5, 9, 13), -60 * 16, 120 * 16);
         } else {
-            pen.setColor(QColor(0xe0, 0x6c, 0x6c));
+            pen.setColor(::colour(Colour::PlayerMuted));
             painter.setPen(pen);
             painter.drawLine(QPointF(18.5, 8.5), QPointF(24, 14.5));
             painter.drawLine(QPointF(24, 8.5), QPointF(18.5, 14.5));
@@ -127,7 +127,7 @@ QPixmap drawGlyph(Glyph glyph, const QColor& colour)
     return pixmap;
 }
 
-QToolButton* makeButton(QWidget* parent, const char* name, const QRect& place, Glyph off, Glyph on, bool twoState)
+QToolButton* makeGlyphButton(QWidget* parent, const char* name, const QRect& place, Glyph off, Glyph on, bool twoState)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromUtf8(name));
@@ -144,13 +144,10 @@ QToolButton* makeButton(QWidget* parent, const char* name, const QRect& place, G
     return button;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& place, const QString& text = {})
+// The page's labels let its background show through.
+QLabel* pageLabel(QWidget* parent, const char* name, const QRect& place, const QString& text = {})
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(place);
-    // Texts from web pages are shown as they are, never as markup.
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = makeLabel(parent, QString::fromUtf8(name), place, text);
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
 }
@@ -167,31 +164,31 @@ QSlider* makeSlider(QWidget* parent, const char* name, const QRect& place, int m
 }
 
 const char* const PageStyle = R"(
-PlayerPage { background: #1d2128; }
-QLabel { color: #c9d1d9; font-size: 11px; }
-QLabel#透明标签1 { color: #e8edf3; font-size: 14px; font-weight: bold; }
-QLabel#透明标签2 { color: #aab4c0; font-size: 12px; }
-QLabel#透明标签4 { color: #5aa9e6; }
-QLabel#图片框1 { background: #262b33; border: 1px solid #323843; }
-QTreeWidget { background: #161a1f; color: #d6dce6; border: 1px solid #323843; font-size: 12px;
-              selection-background-color: #2f5f8a; selection-color: #ffffff; outline: 0; }
+PlayerPage { background: @PlayerGround; }
+QLabel { color: @PlayerText; font-size: 11px; }
+QLabel#透明标签1 { color: @PlayerTitle; font-size: 14px; font-weight: bold; }
+QLabel#透明标签2 { color: @PlayerIntroText; font-size: 12px; }
+QLabel#透明标签4 { color: @PlayerAccent; }
+QLabel#图片框1 { background: @PlayerPanel; border: 1px solid @PlayerEdge; }
+QTreeWidget { background: @PlayerListGround; color: @PlayerGlyph; border: 1px solid @PlayerEdge; font-size: 12px;
+              selection-background-color: @PlayerSelection; selection-color: @White; outline: 0; }
 QTreeWidget::item { height: 20px; }
-QHeaderView { background: #262b33; }
-QHeaderView::section { background: #262b33; color: #9aa5b1; border: none; border-right: 1px solid #323843;
+QHeaderView { background: @PlayerPanel; }
+QHeaderView::section { background: @PlayerPanel; color: @PlayerHeaderText; border: none; border-right: 1px solid @PlayerEdge;
                        padding: 2px 4px; font-size: 11px; }
-QSlider::groove:horizontal { height: 4px; background: #323843; border-radius: 2px; }
-QSlider::sub-page:horizontal { background: #5aa9e6; border-radius: 2px; }
-QSlider::handle:horizontal { background: #e8edf3; width: 10px; margin: -4px 0; border-radius: 5px; }
+QSlider::groove:horizontal { height: 4px; background: @PlayerEdge; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: @PlayerAccent; border-radius: 2px; }
+QSlider::handle:horizontal { background: @PlayerTitle; width: 10px; margin: -4px 0; border-radius: 5px; }
 QToolButton { border: none; border-radius: 4px; }
-QToolButton:hover { background: #2b313a; }
-QToolButton:checked { background: #26384a; }
-QScrollBar:vertical { background: #161a1f; width: 10px; margin: 0; }
-QScrollBar::handle:vertical { background: #3a414d; min-height: 20px; border-radius: 4px; margin: 1px; }
+QToolButton:hover { background: @PlayerHover; }
+QToolButton:checked { background: @PlayerChecked; }
+QScrollBar:vertical { background: @PlayerListGround; width: 10px; margin: 0; }
+QScrollBar::handle:vertical { background: @PlayerHandle; min-height: 20px; border-radius: 4px; margin: 1px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
-QMenu { background: #232830; color: #d6dce6; border: 1px solid #3a414d; }
-QMenu::item:selected { background: #2f5f8a; }
-QMenu::separator { height: 1px; background: #3a414d; margin: 3px 6px; }
+QMenu { background: @PlayerMenuGround; color: @PlayerGlyph; border: 1px solid @PlayerHandle; }
+QMenu::item:selected { background: @PlayerSelection; }
+QMenu::separator { height: 1px; background: @PlayerHandle; margin: 3px 6px; }
 )";
 
 } // namespace
@@ -205,7 +202,7 @@ PlayerPage::PlayerPage(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("PlayerPage"));
     setFixedSize(678, 388);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QString::fromUtf8(PageStyle));
+    setStyleSheet(themed(PageStyle));
     m_browser.setObjectName(QStringLiteral("超文本浏览框2"));
     m_loader.setSequencer(&m_sequencer);
     buildControls();
@@ -244,7 +241,7 @@ PlayerPage::~PlayerPage() = default;
 void PlayerPage::buildControls()
 {
     // A thumbnail in the corner left free by the position slider and the title label.
-    m_cover = makeLabel(this, "图片框1", QRect(9, 6, 40, 54));
+    m_cover = pageLabel(this, "图片框1", QRect(9, 6, 40, 54));
     m_cover->setAlignment(Qt::AlignCenter);
     m_cover->setAttribute(Qt::WA_TranslucentBackground, false);
 
@@ -282,10 +279,12 @@ void PlayerPage::buildControls()
         emit volumeChosen(value);
     });
 
-    m_playButton = makeButton(this, "图形按钮1", QRect(461, 28, 31, 23), Glyph::Play, Glyph::Pause, true);
-    m_muteButton = makeButton(this, "图形按钮2", QRect(552, 28, 31, 23), Glyph::Speaker, Glyph::SpeakerMuted, true);
-    m_previousButton = makeButton(this, "图形按钮3", QRect(416, 28, 31, 23), Glyph::Previous, Glyph::Previous, false);
-    m_nextButton = makeButton(this, "图形按钮4", QRect(509, 28, 31, 23), Glyph::Next, Glyph::Next, false);
+    m_playButton = makeGlyphButton(this, "图形按钮1", QRect(461, 28, 31, 23), Glyph::Play, Glyph::Pause, true);
+    m_muteButton
+        = makeGlyphButton(this, "图形按钮2", QRect(552, 28, 31, 23), Glyph::Speaker, Glyph::SpeakerMuted, true);
+    m_previousButton
+        = makeGlyphButton(this, "图形按钮3", QRect(416, 28, 31, 23), Glyph::Previous, Glyph::Previous, false);
+    m_nextButton = makeGlyphButton(this, "图形按钮4", QRect(509, 28, 31, 23), Glyph::Next, Glyph::Next, false);
     m_playButton->setToolTip(QStringLiteral("播放/暂停"));
     m_muteButton->setToolTip(QStringLiteral("静音"));
     m_previousButton->setToolTip(QStringLiteral("上一集"));
@@ -299,17 +298,17 @@ void PlayerPage::buildControls()
     m_poll->setObjectName(QStringLiteral("时钟1"));
     connect(m_poll, &QTimer::timeout, this, &PlayerPage::refreshDisplay);
 
-    m_positionText = makeLabel(this, "歌曲播放时间", QRect(634, -2, 32, 14), QStringLiteral("00:00"));
-    m_durationText = makeLabel(this, "歌曲总时间", QRect(585, -2, 32, 14), QStringLiteral("00:00"));
-    m_episodeTitle = makeLabel(this, "透明标签3", QRect(53, 31, 169, 12));
-    m_statusText = makeLabel(this, "透明标签4", QRect(241, 31, 160, 12));
-    m_heading = makeLabel(this, "透明标签1", QRect(96, 81, 180, 24));
-    m_intro = makeLabel(this, "透明标签2", QRect(105, 155, 208, 227));
+    m_positionText = pageLabel(this, "歌曲播放时间", QRect(634, -2, 32, 14), QStringLiteral("00:00"));
+    m_durationText = pageLabel(this, "歌曲总时间", QRect(585, -2, 32, 14), QStringLiteral("00:00"));
+    m_episodeTitle = pageLabel(this, "透明标签3", QRect(53, 31, 169, 12));
+    m_statusText = pageLabel(this, "透明标签4", QRect(241, 31, 160, 12));
+    m_heading = pageLabel(this, "透明标签1", QRect(96, 81, 180, 24));
+    m_intro = pageLabel(this, "透明标签2", QRect(105, 155, 208, 227));
     m_intro->setWordWrap(true);
     m_intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // The sleep timer's time or episodes left, under the buttons while it runs.
-    m_sleepText = makeLabel(this, "透明标签5", QRect(416, 54, 170, 14));
+    m_sleepText = pageLabel(this, "透明标签5", QRect(416, 54, 170, 14));
     m_sleepText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (SleepTimer* timer = m_ctx.sleepTimer) {
         connect(timer, &SleepTimer::changed, this, [this, timer] { m_sleepText->setText(timer->displayText()); });
@@ -344,7 +343,7 @@ void PlayerPage::buildListeningControls()
     m_speedButton->setPopupMode(QToolButton::InstantPopup);
     showSpeed();
 
-    m_resumeText = makeLabel(this, "续播标签", QRect(324, 364, 180, 20));
+    m_resumeText = pageLabel(this, "续播标签", QRect(324, 364, 180, 20));
     m_resumeButton = textButton("继续播放", QRect(519, 364, 80, 20), QStringLiteral("继续播放"), QString());
     connect(m_resumeButton, &QToolButton::clicked, this, &PlayerPage::continueWhereStopped);
     hideResumeOffer();
@@ -447,11 +446,9 @@ void PlayerPage::appendEpisode(int number, const std::string& nameGbk, const std
 {
     auto* item = new QTreeWidgetItem(m_playList);
     item->setText(0, QString::number(number));
-    item->setText(1, fromGbk(nameGbk));
-    item->setText(2, fromGbk(addressGbk));
-    item->setData(1, RawBytesRole, QByteArray::fromStdString(nameGbk));
     // Addresses go back to the site byte for byte, never through a round trip of decoding.
-    item->setData(2, RawBytesRole, QByteArray::fromStdString(addressGbk));
+    setCellBytes(item, 1, nameGbk);
+    setCellBytes(item, 2, addressGbk);
     m_sequencer.appendEpisode({ number, nameGbk, addressGbk });
     // A book on the page: its episodes can be counted by the sleep timer from now on.
     if (m_ctx.sleepTimer)
@@ -470,23 +467,19 @@ void PlayerPage::clearEpisodes()
 
 namespace {
 
-// A cell as bytes: the bytes it was filled from, or its text encoded back.
-std::string cellBytes(const QTreeWidget* list, int row, int column)
+// A cell of a row as bytes; nothing for a row that is not there.
+std::string rowCellBytes(const QTreeWidget* list, int row, int column)
 {
     if (row < 0 || row >= list->topLevelItemCount())
         return {};
-    const QTreeWidgetItem* item = list->topLevelItem(row);
-    const QVariant raw = item->data(column, RawBytesRole);
-    if (raw.isValid())
-        return raw.toByteArray().toStdString();
-    return toGbk(item->text(column));
+    return cellBytes(list->topLevelItem(row), column);
 }
 
 } // namespace
 
-std::string PlayerPage::episodeAddress(int row) const { return cellBytes(m_playList, row, 2); }
+std::string PlayerPage::episodeAddress(int row) const { return rowCellBytes(m_playList, row, 2); }
 
-std::string PlayerPage::episodeName(int row) const { return cellBytes(m_playList, row, 1); }
+std::string PlayerPage::episodeName(int row) const { return rowCellBytes(m_playList, row, 1); }
 
 int PlayerPage::currentRow() const
 {

@@ -11,6 +11,8 @@
 #include "player/SleepTimerMenu.h"
 #include "radio/ClickLabel.h"
 #include "radio/StationTables.h"
+#include "widgets/Controls.h"
+#include "widgets/Palette.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -31,68 +33,56 @@
 
 namespace {
 
-const QColor backgroundTop(0x23, 0x29, 0x32);
-const QColor backgroundBottom(0x15, 0x19, 0x1f);
-const QColor panelColour(0x2a, 0x31, 0x3b);
-const QColor panelEdge(0x3c, 0x46, 0x53);
-const QColor textColour(0xe4, 0xe8, 0xee);
-const QColor dimText(0x8d, 0x98, 0xa6);
-const QColor accent(0x4f, 0xae, 0xf5);
+const QColor backgroundTop = colour(Colour::RadioGroundTop);
+const QColor backgroundBottom = colour(Colour::RadioGroundBottom);
+const QColor panelColour = colour(Colour::PanelGround);
+const QColor panelEdge = colour(Colour::PanelEdge);
+const QColor textColour = colour(Colour::ListText);
+const QColor dimText = colour(Colour::DimText);
+const QColor accent = colour(Colour::Accent);
 
 const char* const pageStyle = R"(
-#RadioPage QLabel { color: #e4e8ee; background: transparent; }
-#RadioPage QLabel[clickable="true"]:hover { color: #4faef5; }
-#RadioPage QLabel[role="link"] { color: #8fc8f7; }
-#RadioPage QLabel[role="link"]:hover { color: #ffffff; }
-#RadioPage QLabel[role="dim"] { color: #8d98a6; }
-#RadioPage QLabel[role="title"] { color: #ffffff; }
-#RadioPage QLabel[role="header"] { color: #4faef5; }
-#RadioPage QLabel[role="status"] { color: #9fe3a6; }
+#RadioPage QLabel { color: @ListText; background: transparent; }
+#RadioPage QLabel[clickable="true"]:hover { color: @Accent; }
+#RadioPage QLabel[role="link"] { color: @LinkText; }
+#RadioPage QLabel[role="link"]:hover { color: @White; }
+#RadioPage QLabel[role="dim"] { color: @DimText; }
+#RadioPage QLabel[role="title"] { color: @White; }
+#RadioPage QLabel[role="header"] { color: @Accent; }
+#RadioPage QLabel[role="status"] { color: @StatusText; }
 #RadioPage QFrame#外形框1, #RadioPage QFrame#外形框2 {
-    background: #161a20; border: 1px solid #3c4653; border-radius: 3px;
+    background: @PageGround; border: 1px solid @PanelEdge; border-radius: 3px;
 }
-#RadioPage QTabWidget::pane { border: 1px solid #3c4653; border-radius: 3px; background: #161a20; }
-#RadioPage QTabWidget > QWidget { background: #161a20; }
+#RadioPage QTabWidget::pane { border: 1px solid @PanelEdge; border-radius: 3px; background: @PageGround; }
+#RadioPage QTabWidget > QWidget { background: @PageGround; }
 #RadioPage QTreeWidget {
-    background: #161a20; alternate-background-color: #1b2027; color: #e4e8ee;
+    background: @PageGround; alternate-background-color: @AlternateRow; color: @ListText;
     border: none; outline: none;
 }
 #RadioPage QTreeWidget::item { height: 20px; }
-#RadioPage QTreeWidget::item:selected { background: #2d5f94; color: #ffffff; }
-#RadioPage QTreeWidget::item:hover:!selected { background: #232a33; }
-#RadioPage QToolButton { background: #313944; border: 1px solid #46515f; border-radius: 3px; }
-#RadioPage QToolButton:hover { border-color: #4faef5; }
-#RadioPage QToolButton:checked { background: #1d4f80; border-color: #4faef5; }
-#RadioPage QMenu { background: #161a20; color: #e8e8e8; border: 1px solid #3a4250; padding: 4px 0; }
+#RadioPage QTreeWidget::item:selected { background: @SelectedRow; color: @White; }
+#RadioPage QTreeWidget::item:hover:!selected { background: @RowHover; }
+#RadioPage QToolButton { background: @RaisedButtonGround; border: 1px solid @RaisedButtonEdge; border-radius: 3px; }
+#RadioPage QToolButton:hover { border-color: @Accent; }
+#RadioPage QToolButton:checked { background: @PressedGround; border-color: @Accent; }
+#RadioPage QMenu { background: @PageGround; color: @Text; border: 1px solid @ButtonEdge; padding: 4px 0; }
 #RadioPage QMenu::item { padding: 4px 28px 4px 20px; }
-#RadioPage QMenu::item:selected { background: #2f6fb3; color: white; }
-#RadioPage QMenu::item:disabled { color: #6b7480; }
-#RadioPage QScrollBar:vertical { background: #161a20; width: 10px; margin: 0; }
-#RadioPage QScrollBar::handle:vertical { background: #3c4653; border-radius: 4px; min-height: 24px; }
+#RadioPage QMenu::item:selected { background: @Highlight; color: white; }
+#RadioPage QMenu::item:disabled { color: @DisabledText; }
+#RadioPage QScrollBar:vertical { background: @PageGround; width: 10px; margin: 0; }
+#RadioPage QScrollBar::handle:vertical { background: @PanelEdge; border-radius: 4px; min-height: 24px; }
 #RadioPage QScrollBar::add-line:vertical, #RadioPage QScrollBar::sub-line:vertical { height: 0; }
 )";
 
-QFont pixelFont(int pixels, bool bold = false)
+// The page's labels are in the one 12-pixel font unless they say otherwise.
+QLabel* pageLabel(QWidget* parent, const QString& name, const QRect& place, const QString& text)
 {
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QLabel* makeLabel(const QString& name, const QString& text, const QRect& place, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    // Station names and player texts are shown as they are, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setGeometry(place);
+    QLabel* label = makeLabel(parent, name, place, text);
     label->setFont(pixelFont(12));
     return label;
 }
 
-ClickLabel* makeClickLabel(const QString& name, const QString& text, const QRect& place, QWidget* parent)
+ClickLabel* makeClickLabel(QWidget* parent, const QString& name, const QRect& place, const QString& text)
 {
     auto* label = new ClickLabel(text, parent);
     label->setObjectName(name);
@@ -120,7 +110,7 @@ QPixmap speakerPicture(bool muted)
     cone.lineTo(5, 20);
     cone.closeSubpath();
     p.drawPath(cone);
-    QPen pen(muted ? QColor(0xf0, 0x6a, 0x6a) : textColour, 2.2, Qt::SolidLine, Qt::RoundCap);
+    QPen pen(muted ? colour(Colour::RadioMuted) : textColour, 2.2, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     if (muted) {
@@ -140,7 +130,7 @@ QPixmap stopPicture(bool pressed)
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(pressed ? QColor(0xf0, 0x6a, 0x6a) : textColour);
+    p.setBrush(pressed ? colour(Colour::RadioMuted) : textColour);
     p.drawRoundedRect(QRectF(9, 9, 14, 14), 2, 2);
     return picture;
 }
@@ -175,8 +165,8 @@ void paintGroupStrip(QPainter& p, const QRect& strip, bool featureUp)
     const QRect lit = featureUp ? QRect(strip.x() + half, strip.y(), strip.width() - half, strip.height())
                                 : QRect(strip.x(), strip.y(), half, strip.height());
     QLinearGradient glow(lit.topLeft(), lit.bottomLeft());
-    glow.setColorAt(0, QColor(0x2d, 0x5f, 0x94));
-    glow.setColorAt(1, QColor(0x1f, 0x42, 0x68));
+    glow.setColorAt(0, colour(Colour::SelectedRow));
+    glow.setColorAt(1, colour(Colour::GlowBottom));
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawRoundedRect(QRectF(lit).adjusted(2, 2, -2, 0), 2, 2);
@@ -207,7 +197,7 @@ RadioPage::RadioPage(AppContext& ctx, QWidget* parent, StationReconnect::Timing 
     m_favourites.load();
     setObjectName(QStringLiteral("RadioPage"));
     setFixedSize(678, 388);
-    setStyleSheet(QString::fromUtf8(pageStyle));
+    setStyleSheet(themed(pageStyle));
 
     buildDisplay();
     buildStationList();
@@ -243,22 +233,22 @@ RadioPage::RadioPage(AppContext& ctx, QWidget* parent, StationReconnect::Timing 
 void RadioPage::buildDisplay()
 {
     QLabel* title
-        = makeLabel(QStringLiteral("透明标签5"), QStringLiteral("松涛在线收音机"), QRect(20, 6, 200, 24), this);
+        = pageLabel(this, QStringLiteral("透明标签5"), QRect(20, 6, 200, 24), QStringLiteral("松涛在线收音机"));
     title->setFont(pixelFont(17, true));
     title->setProperty("role", "title");
 
-    m_startedStation = makeLabel(QStringLiteral("透明标签1"), QString(), QRect(188, 35, 116, 16), this);
-    m_statusText = makeLabel(QStringLiteral("透明标签2"), QString(), QRect(136, 80, 176, 24), this);
+    m_startedStation = pageLabel(this, QStringLiteral("透明标签1"), QRect(188, 35, 116, 16), QString());
+    m_statusText = pageLabel(this, QStringLiteral("透明标签2"), QRect(136, 80, 176, 24), QString());
     m_statusText->setProperty("role", "status");
-    m_positionText = makeLabel(QStringLiteral("透明标签4"), QString(), QRect(520, 80, 56, 24), this);
+    m_positionText = pageLabel(this, QStringLiteral("透明标签4"), QRect(520, 80, 56, 24), QString());
     m_positionText->setProperty("role", "status");
     m_positionText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // What the station says is on, under its name; empty where it sends no title.
-    m_streamTitle = makeLabel(QStringLiteral("透明标签64"), QString(), QRect(188, 53, 300, 16), this);
+    m_streamTitle = pageLabel(this, QStringLiteral("透明标签64"), QRect(188, 53, 300, 16), QString());
     m_streamTitle->setProperty("role", "dim");
     // The sleep timer's time left, beside the status.
-    m_sleepText = makeLabel(QStringLiteral("透明标签62"), QString(), QRect(330, 80, 180, 24), this);
+    m_sleepText = pageLabel(this, QStringLiteral("透明标签62"), QRect(330, 80, 180, 24), QString());
     m_sleepText->setProperty("role", "status");
     m_sleepText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -281,7 +271,7 @@ void RadioPage::buildDisplay()
 void RadioPage::buildStationList()
 {
     m_listHeader
-        = makeLabel(QStringLiteral("透明标签56"), QStringLiteral("音乐电台列表"), QRect(280, 105, 80, 24), this);
+        = pageLabel(this, QStringLiteral("透明标签56"), QRect(280, 105, 80, 24), QStringLiteral("音乐电台列表"));
     // Seven characters (黑龙江电台列表) must fit the designed 80 pixels.
     m_listHeader->setFont(pixelFont(11, true));
     m_listHeader->setProperty("role", "header");
@@ -319,10 +309,10 @@ void RadioPage::buildStationList()
 
     // The popular list is one click away from any group.
     ClickLabel* hot
-        = makeClickLabel(QStringLiteral("透明标签57"), QStringLiteral("热门"), QRect(480, 104, 24, 24), this);
+        = makeClickLabel(this, QStringLiteral("透明标签57"), QRect(480, 104, 24, 24), QStringLiteral("热门"));
     connect(hot, &ClickLabel::pressed, this, [this] { loadCategory(HotList(), QStringLiteral("热门")); });
     ClickLabel* favourites
-        = makeClickLabel(QStringLiteral("透明标签61"), QStringLiteral("收藏"), QRect(448, 104, 24, 24), this);
+        = makeClickLabel(this, QStringLiteral("透明标签61"), QRect(448, 104, 24, 24), QStringLiteral("收藏"));
     connect(favourites, &ClickLabel::pressed, this, [this] { loadFavouriteStations(); });
 
     // A right press on a station keeps it among the listener's own stations or lets it go.
@@ -332,7 +322,7 @@ void RadioPage::buildStationList()
     m_stationMenu->addAction(QStringLiteral("取消收藏"), this, [this] { keepStation(false); });
     m_stationList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_stationList, &QTreeWidget::customContextMenuRequested, this, &RadioPage::showStationMenu);
-    QLabel* search = makeLabel(QStringLiteral("透明标签58"), QStringLiteral("搜索"), QRect(516, 104, 32, 24), this);
+    QLabel* search = pageLabel(this, QStringLiteral("透明标签58"), QRect(516, 104, 32, 24), QStringLiteral("搜索"));
     search->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     search->setProperty("role", "dim");
 }
@@ -356,7 +346,7 @@ void RadioPage::buildCategoryLabels()
     for (const StationCategory& category : stationCategories()) {
         QWidget* parent = category.group == StationGroup::Region ? regionPage : m_groupFrame;
         const QRect place(8 + category.column * 50, 7 + category.row * 20, 46, 18);
-        ClickLabel* label = makeClickLabel(fromUtf8(category.labelName), fromUtf8(category.caption), place, parent);
+        ClickLabel* label = makeClickLabel(parent, fromUtf8(category.labelName), place, fromUtf8(category.caption));
         label->setAlignment(Qt::AlignCenter);
         auto load = [this, &category, label] { loadCategory(loadStationTable(category.tableFile), label->text()); };
         if (category.trigger == LabelTrigger::Press)
@@ -373,11 +363,11 @@ void RadioPage::buildCategoryLabels()
     m_featurePicture->hide();
 
     m_regionSwitch
-        = makeClickLabel(QStringLiteral("透明标签43"), QStringLiteral("区域分类"), QRect(131, 110, 49, 16), this);
+        = makeClickLabel(this, QStringLiteral("透明标签43"), QRect(131, 110, 49, 16), QStringLiteral("区域分类"));
     m_regionSwitch->hide();
     connect(m_regionSwitch, &ClickLabel::released, this, [this] { showFeatureGroup(false); });
     m_featureSwitch
-        = makeClickLabel(QStringLiteral("透明标签6"), QStringLiteral("特色分类"), QRect(207, 110, 49, 16), this);
+        = makeClickLabel(this, QStringLiteral("透明标签6"), QRect(207, 110, 49, 16), QStringLiteral("特色分类"));
     connect(m_featureSwitch, &ClickLabel::released, this, [this] { showFeatureGroup(true); });
 }
 
@@ -386,20 +376,20 @@ void RadioPage::buildLinks()
     const auto openMakerPage
         = [this](const std::string& path) { m_ctx.desktop.openInBrowser(m_ctx.state.sites.MakerSiteAddress + path); };
     ClickLabel* home
-        = makeClickLabel(QStringLiteral("透明标签60"), QStringLiteral("官方主页"), QRect(470, 8, 50, 20), this);
+        = makeClickLabel(this, QStringLiteral("透明标签60"), QRect(470, 8, 50, 20), QStringLiteral("官方主页"));
     connect(home, &ClickLabel::pressed, this, [openMakerPage] { openMakerPage(""); });
     ClickLabel* report
-        = makeClickLabel(QStringLiteral("透明标签3"), QStringLiteral("电台报错"), QRect(528, 8, 48, 20), this);
+        = makeClickLabel(this, QStringLiteral("透明标签3"), QRect(528, 8, 48, 20), QStringLiteral("电台报错"));
     connect(report, &ClickLabel::pressed, this, [openMakerPage] { openMakerPage("/book"); });
     ClickLabel* feedback
-        = makeClickLabel(QStringLiteral("透明标签59"), QStringLiteral("意见"), QRect(551, 104, 24, 24), this);
+        = makeClickLabel(this, QStringLiteral("透明标签59"), QRect(551, 104, 24, 24), QStringLiteral("意见"));
     connect(feedback, &ClickLabel::pressed, this, [openMakerPage] { openMakerPage("/book"); });
     for (ClickLabel* link : { home, report, feedback })
         link->setProperty("role", "link");
 
     if (SleepTimer* timer = m_ctx.sleepTimer) {
         ClickLabel* sleep
-            = makeClickLabel(QStringLiteral("透明标签63"), QStringLiteral("定时关闭"), QRect(412, 8, 50, 20), this);
+            = makeClickLabel(this, QStringLiteral("透明标签63"), QRect(412, 8, 50, 20), QStringLiteral("定时关闭"));
         sleep->setProperty("role", "link");
         QMenu* menu = makeSleepTimerMenu(*timer, this);
         connect(sleep, &ClickLabel::pressed, this,

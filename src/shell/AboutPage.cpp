@@ -3,6 +3,7 @@
 #include "core/Navigation.h"
 #include "core/SiteSettings.h"
 #include "shell/ShellPictures.h"
+#include "widgets/Palette.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -15,8 +16,8 @@ AboutPage::AboutPage(const SiteSettings& sites, Navigation& navigation, QWidget*
     setObjectName(QStringLiteral("AboutPage"));
     setGeometry(33, 50, 679, 388);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("AboutPage { background: #11151b; }"
-                                 " QLabel#透明标签1 { color: #dfe6ee; background: transparent; font-size: 12px; }"));
+    setStyleSheet(themed("AboutPage { background: @WindowGround; }"
+                         " QLabel#透明标签1 { color: @WindowText; background: transparent; font-size: 12px; }"));
 
     auto* profile = new QLabel(sites.text(QStringLiteral("Profile")), this);
     profile->setObjectName(QStringLiteral("透明标签1"));

@@ -6,7 +6,10 @@
 #include "fetch/BrowserBox.h"
 #include "player/MediaPlayer.h"
 #include "shell/ClockText.h"
+#include "shell/HotkeyTable.h"
 #include "shell/NewsView.h"
+#include "widgets/Controls.h"
+#include "widgets/Palette.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -37,11 +40,11 @@ QIcon pictureButtonIcon(int button)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(button == 1 ? "#b5443b" : "#2f6fb3"));
-    p.setPen(QPen(QColor("#0b0e12"), 1));
+    p.setBrush(colour(button == 1 ? Colour::CloseButton : Colour::Highlight));
+    p.setPen(QPen(colour(Colour::PictureButtonRim), 1));
     p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
-    p.setPen(QPen(QColor("#f4f7fb"), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(QColor("#f4f7fb"));
+    p.setPen(QPen(colour(Colour::PictureButtonSymbol), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(colour(Colour::PictureButtonSymbol));
     switch (button) {
     case 5: // about
         p.drawEllipse(QPointF(16, 10), 1.2, 1.2);
@@ -84,15 +87,6 @@ QPixmap outlinedBackground(const QPixmap& background)
     return outlined;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, MediaPlayer& player)
@@ -121,9 +115,9 @@ MainWindow::~MainWindow() { removeTrayIcon(); }
 
 void MainWindow::buildControls()
 {
-    setStyleSheet(QStringLiteral("QLabel { color: #dfe6ee; } QPushButton#图形按钮1, QPushButton#图形按钮2,"
-                                 " QPushButton#图形按钮3, QPushButton#图形按钮4, QPushButton#图形按钮5"
-                                 " { border: 0; background: transparent; }"));
+    setStyleSheet(themed("QLabel { color: @WindowText; } QPushButton#图形按钮1, QPushButton#图形按钮2,"
+                         " QPushButton#图形按钮3, QPushButton#图形按钮4, QPushButton#图形按钮5"
+                         " { border: 0; background: transparent; }"));
 
     m_newsFrame = new QFrame(this);
     m_newsFrame->setObjectName(QStringLiteral("外形框1"));
@@ -135,8 +129,7 @@ void MainWindow::buildControls()
     m_newsView->setFrameShape(QFrame::NoFrame);
     m_newsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_newsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_newsView->setStyleSheet(
-        QStringLiteral("QTextBrowser { background: transparent; color: #cfd6e0; font-size: 12px; }"));
+    m_newsView->setStyleSheet(themed("QTextBrowser { background: transparent; color: @SoftText; font-size: 12px; }"));
     connect(m_newsView, &NewsView::webLinkClicked, this,
         [this](const std::string& address) { m_desktop.openInBrowser(address); });
     m_newsBox = new BrowserBox(this);
@@ -189,10 +182,10 @@ void MainWindow::buildFunctionMenu()
 {
     m_functionMenu = new QMenu(QStringLiteral("功能菜单"), this);
     m_functionMenu->setObjectName(QStringLiteral("功能菜单"));
-    m_functionMenu->setStyleSheet(QStringLiteral(
-        "QMenu { background: #161a20; color: #e8e8e8; border: 1px solid #3a4250; padding: 4px 0; }"
-        " QMenu::item { padding: 4px 28px 4px 20px; } QMenu::item:selected { background: #2f6fb3; color: white; }"
-        " QMenu::separator { height: 1px; background: #2c323c; margin: 4px 10px; }"));
+    m_functionMenu->setStyleSheet(themed(
+        "QMenu { background: @PageGround; color: @Text; border: 1px solid @ButtonEdge; padding: 4px 0; }"
+        " QMenu::item { padding: 4px 28px 4px 20px; } QMenu::item:selected { background: @Highlight; color: white; }"
+        " QMenu::separator { height: 1px; background: @Rule; margin: 4px 10px; }"));
     m_functionMenu->addAction(QStringLiteral("显示主界面"), this, &MainWindow::showMainWindow);
     const std::pair<const char*, PageTarget> pages[] = {
         { "应用中心", PageTarget::AppCentre },
@@ -321,50 +314,51 @@ void MainWindow::toggleMainWindow()
 
 void MainWindow::hotkeyArrived(int number)
 {
-    switch (number) {
-    case 33001:
+    const HotkeyRow* row = hotkeyRow(number);
+    if (!row)
+        return;
+    switch (row->action) {
+    case HotkeyAction::ShowWindow:
         showMainWindow();
         break;
-    case 33002:
+    case HotkeyAction::ShowAppCentre:
         m_navigation.ShowPage(PageTarget::AppCentre);
         break;
-    case 33003:
+    case HotkeyAction::ShowNovels:
         m_navigation.ShowPage(PageTarget::CatalogueNovels);
         break;
-    case 33004:
+    case HotkeyAction::ShowRadio:
         m_navigation.ShowPage(PageTarget::Radio);
         break;
-    case 33005:
+    case HotkeyAction::ShowStorytelling:
         m_navigation.ShowPage(PageTarget::CatalogueStorytelling);
         break;
-    case 33006:
+    case HotkeyAction::ShowFavourites:
         m_navigation.ShowPage(PageTarget::Favourites);
         break;
-    case 33007:
+    case HotkeyAction::ShowSearch:
         m_navigation.ShowPage(PageTarget::Search);
         break;
-    case 33008:
+    case HotkeyAction::ShowPlayer:
         m_navigation.ShowPage(PageTarget::Player);
         break;
-    case 33009:
+    case HotkeyAction::ShowSettings:
         m_navigation.ShowPage(PageTarget::Settings);
         break;
-    case 33010:
+    case HotkeyAction::Quit:
         m_navigation.QuitProgram();
         break;
-    case 33011:
+    case HotkeyAction::ToggleWindow:
         toggleMainWindow();
         break;
-    case 33012:
-        if (m_player.PlayState() == MediaPlayer::PlayStatePlaying)
+    case HotkeyAction::PlayOrPause:
+        if (m_player.playbackState() == PlaybackState::Playing)
             m_player.pause();
         else
             m_player.play();
         break;
-    case 33013:
+    case HotkeyAction::ToggleMute:
         m_player.setMute(!m_player.mute());
-        break;
-    default:
         break;
     }
 }

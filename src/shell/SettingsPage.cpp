@@ -3,7 +3,9 @@
 #include "core/Desktop.h"
 #include "core/SharedState.h"
 #include "shell/HotkeyNotice.h"
+#include "shell/HotkeyTable.h"
 #include "shell/ListeningLineStore.h"
+#include "widgets/Palette.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -24,13 +26,13 @@ QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, co
 }
 
 // One hotkey line: its action's name and an edit box showing the key; nothing reads the box.
-void addKeyRow(QGroupBox* group, int row, int column, const char* action, const char* keys)
+void addKeyRow(QGroupBox* group, int row, int column, const QString& action, const QString& keys)
 {
     const int x = 10 + column * 150;
     const int y = 22 + row * 26;
-    auto* label = new QLabel(QString::fromUtf8(action), group);
+    auto* label = new QLabel(action, group);
     label->setGeometry(x, y, 70, 20);
-    auto* edit = new QLineEdit(QString::fromUtf8(keys), group);
+    auto* edit = new QLineEdit(keys, group);
     edit->setGeometry(x + 72, y, 66, 20);
 }
 
@@ -44,22 +46,22 @@ SettingsPage::SettingsPage(SharedState& state, Desktop& desktop, QWidget* parent
     setObjectName(QStringLiteral("SettingsPage"));
     setGeometry(34, 50, 678, 388);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "SettingsPage, QTabWidget > QWidget { background: #11151b; } QLabel, QGroupBox, QCheckBox, QRadioButton"
-        " { color: #dfe6ee; } QGroupBox { border: 1px solid #2c323c; border-radius: 4px; margin-top: 8px; }"
+    setStyleSheet(themed(
+        "SettingsPage, QTabWidget > QWidget { background: @WindowGround; } QLabel, QGroupBox, QCheckBox, QRadioButton"
+        " { color: @WindowText; } QGroupBox { border: 1px solid @Rule; border-radius: 4px; margin-top: 8px; }"
         " QGroupBox::title { subcontrol-origin: margin; left: 8px; }"
-        " QLineEdit { background: #1b2028; color: #cfd6e0; border: 1px solid #2c323c; }"
-        " QTabWidget::pane { border: 1px solid #2c323c; }"
-        " QTabBar::tab { background: #1b2028; color: #cfd6e0; padding: 4px 10px; }"
-        " QTabBar::tab:selected { background: #2f6fb3; color: white; }"
-        " QPushButton { background: #222831; color: #e8e8e8; border: 1px solid #3a4250; border-radius: 3px; }"
-        " QPushButton:hover { background: #2f6fb3; }"));
+        " QLineEdit { background: @TabGround; color: @SoftText; border: 1px solid @Rule; }"
+        " QTabWidget::pane { border: 1px solid @Rule; }"
+        " QTabBar::tab { background: @TabGround; color: @SoftText; padding: 4px 10px; }"
+        " QTabBar::tab:selected { background: @Highlight; color: white; }"
+        " QPushButton { background: @ButtonGround; color: @Text; border: 1px solid @ButtonEdge; border-radius: 3px; }"
+        " QPushButton:hover { background: @Highlight; }"));
 
     auto* strip = new QLabel(this);
     strip->setObjectName(QStringLiteral("图片框1"));
     strip->setGeometry(0, 0, 678, 26);
-    strip->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f6fb3,"
-                                        " stop:1 #11151b);"));
+    strip->setStyleSheet(themed("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @Highlight,"
+                                " stop:1 @WindowGround);"));
     auto* title = new QLabel(QStringLiteral("系统设置"), strip);
     title->setObjectName(QStringLiteral("透明标签1"));
     title->setGeometry(10, 4, 120, 18);
@@ -126,33 +128,37 @@ QWidget* SettingsPage::buildHotkeyTab()
 {
     auto* tab = new QWidget;
     auto* main = makeGroup(tab, "分组框4", QStringLiteral("主功能设置"), QRect(8, 6, 630, 104));
-    const char* const mainKeys[][2] = { { "显示界面", "CTRL+F1" }, { "应用中心", "CTRL+F2" }, { "有声小说", "CTRL+F3" },
-        { "电台收听", "CTRL+F4" }, { "评书大全", "CTRL+F5" }, { "收藏中心", "CTRL+F6" }, { "搜索小说", "CTRL+F7" },
-        { "小说播放器", "CTRL+F8" }, { "系统设置", "CTRL+F9" }, { "退出系统", "CTRL+F10" } };
+    // The first ten global keys, in the table's order.
+    const auto& hotkeys = hotkeyTable();
     for (int i = 0; i < 10; ++i)
-        addKeyRow(main, i / 4, i % 4, mainKeys[i][0], mainKeys[i][1]);
+        addKeyRow(main, i / 4, i % 4, QString::fromUtf8(hotkeys[i].description), hotkeyName(hotkeys[i]));
 
     auto* lists = makeGroup(tab, "分组框5", QStringLiteral("有声小说|评书页面"), QRect(8, 114, 630, 80));
     const char* const listKeys[][2] = { { "播放小说", "回车键" }, { "下一篇", "↓" }, { "上一篇", "↑" },
         { "选择列表", "无" }, { "下一页", "无" }, { "上一页", "无" } };
     for (int i = 0; i < 6; ++i)
-        addKeyRow(lists, i / 4, i % 4, listKeys[i][0], listKeys[i][1]);
+        addKeyRow(lists, i / 4, i % 4, QString::fromUtf8(listKeys[i][0]), QString::fromUtf8(listKeys[i][1]));
 
     auto* player = makeGroup(tab, "分组框6", QStringLiteral("小说播放器"), QRect(8, 198, 460, 54));
-    const char* const playerKeys[][2] = { { "播放小说", "回车键" }, { "下一篇", "开发中" }, { "上一篇", "开发中" },
-        { "暂停开关", "ALT+Q" }, { "静音开关", "ALT+W" } };
+    const HotkeyRow& pause = hotkeyRow(HotkeyAction::PlayOrPause);
+    const HotkeyRow& mute = hotkeyRow(HotkeyAction::ToggleMute);
+    const std::pair<QString, QString> playerKeys[] = { { QStringLiteral("播放小说"), QStringLiteral("回车键") },
+        { QStringLiteral("下一篇"), QStringLiteral("开发中") }, { QStringLiteral("上一篇"), QStringLiteral("开发中") },
+        { QString::fromUtf8(pause.description), hotkeyName(pause) },
+        { QString::fromUtf8(mute.description), hotkeyName(mute) } };
     // Five keys in a short group: two rows of three would not fit, so the group scrolls sideways in one row.
     for (int i = 0; i < 5; ++i) {
-        auto* label = new QLabel(QString::fromUtf8(playerKeys[i][0]), player);
+        auto* label = new QLabel(playerKeys[i].first, player);
         label->setGeometry(8 + i * 90, 22, 50, 20);
-        auto* edit = new QLineEdit(QString::fromUtf8(playerKeys[i][1]), player);
+        auto* edit = new QLineEdit(playerKeys[i].second, player);
         edit->setGeometry(8 + i * 90 + 50, 22, 36, 20);
     }
 
     auto* other = makeGroup(tab, "分组框7", QStringLiteral("其他功能热键"), QRect(474, 198, 164, 54));
-    auto* label = new QLabel(QStringLiteral("一键隐藏/显示界面"), other);
+    const HotkeyRow& toggle = hotkeyRow(HotkeyAction::ToggleWindow);
+    auto* label = new QLabel(QString::fromUtf8(toggle.description), other);
     label->setGeometry(8, 22, 100, 20);
-    auto* edit = new QLineEdit(QStringLiteral("ALT+A"), other);
+    auto* edit = new QLineEdit(hotkeyName(toggle), other);
     edit->setGeometry(110, 22, 46, 20);
 
     // Said only here, where the keys are listed: the program starts without a word about it.
@@ -162,7 +168,7 @@ QWidget* SettingsPage::buildHotkeyTab()
     m_hotkeyNotice->setWordWrap(true);
     m_hotkeyNotice->setTextFormat(Qt::PlainText);
     m_hotkeyNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_hotkeyNotice->setStyleSheet(QStringLiteral("color: #f0c36a;"));
+    m_hotkeyNotice->setStyleSheet(themed("color: @Warning;"));
     m_hotkeyNotice->hide();
     return tab;
 }

@@ -7,6 +7,8 @@
 #include "core/SharedState.h"
 #include "core/TextOps.h"
 #include "shell/ShellPictures.h"
+#include "widgets/Controls.h"
+#include "widgets/Palette.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -19,15 +21,6 @@ namespace {
 
 constexpr int BarStep = 4;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 SplashPage::SplashPage(AppContext& context, QWidget* parent)
@@ -38,12 +31,12 @@ SplashPage::SplashPage(AppContext& context, QWidget* parent)
     m_banner.load(QStringLiteral(":/pictures/splash.png"));
     setObjectName(QStringLiteral("SplashPage"));
     setGeometry(33, 50, 679, 388);
-    setStyleSheet(QStringLiteral("QLabel { color: #dfe6ee; background: transparent; }"
-                                 " QLabel#透明标签2 { color: #8d98a6; font-size: 11px; }"
-                                 " QLabel#透明标签3 { color: #ffffff; font-size: 14px; }"
-                                 " QLabel#标签1 { background: #2c323c; }"
-                                 " QLabel#标签2 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                                 " stop:0 #2f6fb3, stop:1 #4faef5); }"));
+    setStyleSheet(themed("QLabel { color: @WindowText; background: transparent; }"
+                         " QLabel#透明标签2 { color: @DimText; font-size: 11px; }"
+                         " QLabel#透明标签3 { color: @White; font-size: 14px; }"
+                         " QLabel#标签1 { background: @Rule; }"
+                         " QLabel#标签2 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                         " stop:0 @Highlight, stop:1 @Accent); }"));
 
     makeLabel(this, "透明标签1", QRect(16, 16, 208, 24), QStringLiteral("windows 松涛有声 [version 2.5]"));
     makeLabel(this, "透明标签2", QRect(12, 36, 240, 24), context.state.sites.text(QStringLiteral("LegalNotice")));

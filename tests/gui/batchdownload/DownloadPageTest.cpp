@@ -15,15 +15,14 @@
 #include "support/RecordingDesktop.h"
 
 #include "DemoSite.h"
+#include "support/WaitFor.h"
 
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -32,13 +31,15 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a wait may take before the test gives up.
+constexpr int WaitBoundMs = 60000;
 
 const QString refusedWhileRunning = QStringLiteral("已有一个下载任务正在进行，请等它完成后再下载。");
 
@@ -108,22 +109,6 @@ public:
     [[nodiscard]] QString durationInfo() const override { return {}; }
     [[nodiscard]] QString status() const override { return {}; }
 };
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    tick.start(5);
-    // Only keeps a broken build from hanging; no test measures time.
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
-}
 
 size_t appendBytes(char* data, size_t size, size_t count, void* user)
 {
@@ -229,7 +214,7 @@ protected:
     {
         QTest::mouseClick(button(name), Qt::LeftButton);
         ASSERT_TRUE(m_page->isHidden()) << name << " did not request a page";
-        ASSERT_TRUE(waitUntil([this] { return !m_page->isHidden(); })) << name;
+        ASSERT_TRUE(waitFor([this] { return !m_page->isHidden(); }, WaitBoundMs)) << name;
     }
 
     // What must stay as it is when a button does nothing.
@@ -374,7 +359,7 @@ TEST_F(DownloadPageTest, EachCategoryButtonRequestsItsFirstListPage)
         ASSERT_NE(m_navigation.loading, nullptr);
         EXPECT_FALSE(m_navigation.loading->isHidden());
 
-        ASSERT_TRUE(waitUntil([this] { return !m_page->isHidden(); })) << c.name;
+        ASSERT_TRUE(waitFor([this] { return !m_page->isHidden(); }, WaitBoundMs)) << c.name;
         EXPECT_TRUE(m_navigation.loading->isHidden());
         EXPECT_EQ(m_navigation.loading->logLabel()->text(), QStringLiteral("读取信息中..."));
         EXPECT_EQ(label("标签1")->text(), QStringLiteral("共%1部").arg(DemoSite::packageTotal(c.number)));
@@ -504,7 +489,7 @@ TEST_F(DownloadPageTest, CompleteDownloadFillsItsRowAndLeavesTheServedFile)
     EXPECT_EQ(m_state.TaskName, "打包下载方法");
     EXPECT_EQ(m_state.FetchAddress, m_site.downloadSite() + "/down/d_50003.html");
     EXPECT_TRUE(m_page->isHidden());
-    ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 1; }));
+    ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 1; }, WaitBoundMs));
 
     EXPECT_FALSE(m_page->isHidden());
     EXPECT_EQ(cell(row, 3), QStringLiteral("100%"));
@@ -549,7 +534,7 @@ TEST_F(DownloadPageTest, TmpOfAThousandBytesIsContinuedFromThere)
     }
     m_site.clearLog();
     orderDownload(row, saveAs);
-    ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 1; }));
+    ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 1; }, WaitBoundMs));
 
     const auto fileRequests = requestsUnder("/dl/files/");
     ASSERT_EQ(fileRequests.size(), 1u);
@@ -577,7 +562,7 @@ TEST_F(DownloadPageTest, ServerIgnoringTheRangeGivesTheFileNotTheTmpPlusTheFile)
     m_site.setFault(ignoreRange);
     m_site.clearLog();
     orderDownload(row, saveAs);
-    ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 1; }));
+    ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 1; }, WaitBoundMs));
 
     const auto fileRequests = requestsUnder("/dl/files/");
     ASSERT_EQ(fileRequests.size(), 1u);
@@ -601,7 +586,7 @@ TEST_F(DownloadPageTest, DroppedConnectionKeepsTheLastPercentAndASecondDownloadC
     const QString saveAs = downPath("dropped.zip");
     const fs::path tmp = fs::path((saveAs + ".tmp").toStdU16String());
     orderDownload(row, saveAs);
-    ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 1; }));
+    ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 1; }, WaitBoundMs));
 
     const long long reached = 400'000LL * 100 / package.fileSize;
     EXPECT_EQ(cell(row, 3), QStringLiteral("%1%").arg(reached));
@@ -611,7 +596,7 @@ TEST_F(DownloadPageTest, DroppedConnectionKeepsTheLastPercentAndASecondDownloadC
 
     m_site.clearLog();
     orderDownload(row, saveAs);
-    ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 2; }));
+    ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 2; }, WaitBoundMs));
     const auto fileRequests = requestsUnder("/dl/files/");
     ASSERT_EQ(fileRequests.size(), 1u);
     EXPECT_EQ(fileRequests[0].header("Range"), "bytes=400000-");
@@ -628,7 +613,7 @@ TEST_F(DownloadPageTest, PackagePageWithoutTheClosingMarkerLeavesTheRowListed)
     m_site.clearLog();
     orderDownload(row, downPath("nomarker.zip"));
     ASSERT_TRUE(m_page->isHidden());
-    ASSERT_TRUE(waitUntil([this] { return !m_page->isHidden(); }));
+    ASSERT_TRUE(waitFor([this] { return !m_page->isHidden(); }, WaitBoundMs));
     QCoreApplication::processEvents();
 
     // The package page did arrive.
@@ -687,7 +672,7 @@ TEST_F(DownloadPageTest, SecondDownloadWhileOneRunsIsRefusedAndTheRunningOneKeep
     m_site.setFault(slow);
 
     orderDownload(1, downPath("first.zip"));
-    ASSERT_TRUE(waitUntil([this] { return cell(1, 3) == QStringLiteral("开始读取中"); }));
+    ASSERT_TRUE(waitFor([this] { return cell(1, 3) == QStringLiteral("开始读取中"); }, WaitBoundMs));
     ASSERT_TRUE(m_page->downloadBusy());
 
     const int asked = static_cast<int>(m_desktop.askedNames.size());
@@ -697,7 +682,7 @@ TEST_F(DownloadPageTest, SecondDownloadWhileOneRunsIsRefusedAndTheRunningOneKeep
     EXPECT_FALSE(m_page->isHidden());
     EXPECT_EQ(m_page->job().JobRow, 1);
 
-    ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 1; }));
+    ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 1; }, WaitBoundMs));
     EXPECT_EQ(cell(1, 3), QStringLiteral("100%"));
     EXPECT_EQ(cell(2, 3), QStringLiteral("-"));
     EXPECT_TRUE(m_rowHistory[2].isEmpty());
@@ -717,12 +702,12 @@ TEST_F(DownloadPageTest, ListingAgainDuringATransferKeepsItsProgressOutOfOtherRo
 
     const int row = 2;
     orderDownload(row, downPath("kept.zip"));
-    ASSERT_TRUE(waitUntil([this, row] { return cell(row, 3) == QStringLiteral("开始读取中"); }));
+    ASSERT_TRUE(waitFor([this, row] { return cell(row, 3) == QStringLiteral("开始读取中"); }, WaitBoundMs));
     clickAndWaitForList("按钮14"); // 下页: page 2 now has a row at the same index
     ASSERT_TRUE(m_page->downloadBusy()) << "the list came back after the transfer";
     m_rowHistory.clear();
 
-    ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 1; }));
+    ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 1; }, WaitBoundMs));
     EXPECT_EQ(m_desktop.messages, QStringList({ QStringLiteral("下载成功！") }));
     for (int other = 0; other < m_list->topLevelItemCount(); ++other) {
         EXPECT_EQ(cell(other, 3), QStringLiteral("-")) << other;
@@ -766,7 +751,7 @@ TEST_F(DownloadPageTest, PackagesNamedInGbkOrWithBlanksDownloadWholeAndGoToTheBr
         m_site.clearLog();
         const int ended = m_downloadsEnded;
         orderDownload(c.row, saveAs);
-        ASSERT_TRUE(waitUntil([this, ended] { return m_downloadsEnded == ended + 1; }));
+        ASSERT_TRUE(waitFor([this, ended] { return m_downloadsEnded == ended + 1; }, WaitBoundMs));
 
         const auto files = requestsUnder("/dl/files/");
         ASSERT_EQ(files.size(), 1u);
@@ -832,7 +817,7 @@ TEST_F(DownloadPageTest, DownloadThatCannotStartSaysSoInItsRowAndAMessage)
         m_rowHistory.clear();
         const int ended = m_downloadsEnded;
         orderDownload(row, c.saveAs);
-        ASSERT_TRUE(waitUntil([this, ended] { return m_downloadsEnded == ended + 1; }));
+        ASSERT_TRUE(waitFor([this, ended] { return m_downloadsEnded == ended + 1; }, WaitBoundMs));
 
         EXPECT_EQ(
             m_rowHistory[row], QStringList({ QStringLiteral("开始读取中|速度0KB/s"), QStringLiteral("下载失败|-") }));
@@ -860,7 +845,7 @@ TEST_F(DownloadPageTest, ManualDownloadHandsOnlyWebAddressesToTheBrowser)
     m_state.PageText = gbkFromUtf8("var fUrl= \"file:///etc/passwd\"; //此处为文件实际下载地址");
     m_page->CutPackageAddress();
     ASSERT_EQ(m_page->job().FileAddress, "file:///etc/passwd");
-    ASSERT_TRUE(waitUntil([this] { return m_downloadsEnded == 1; }));
+    ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 1; }, WaitBoundMs));
     EXPECT_EQ(m_desktop.messages, QStringList({ QStringLiteral("下载失败！文件地址不是网址：\nfile:///etc/passwd") }));
     menuItem("手动下载")->trigger();
     EXPECT_TRUE(m_desktop.handed.empty());

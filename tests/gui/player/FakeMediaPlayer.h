@@ -38,11 +38,11 @@ public:
         case PlaybackState::Playing:
             return PlayStatePlaying;
         case PlaybackState::Paused:
-            return 2;
+            return PlayStatePaused;
         case PlaybackState::Loading:
-            return 9;
+            return PlayStateTransitioning;
         default:
-            return 1;
+            return PlayStateStopped;
         }
     }
     [[nodiscard]] PlaybackState playbackState() const override { return state; }

@@ -11,12 +11,12 @@
 #include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
+#include "support/WaitFor.h"
 #include "unit/player/WaveServer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,34 +24,15 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int boundMs = 10000)
-{
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void settle(int ms = 300)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+// How long a wait may take before the test gives up.
+constexpr int WaitBoundMs = 10000;
 
 std::string episodePage(int k)
 {
@@ -125,7 +106,7 @@ protected:
     // Waits until the player has been handed `count` addresses in all.
     bool waitForUrls(size_t count)
     {
-        return waitFor([&] { return m_player.urls().size() >= count; });
+        return waitFor([&] { return m_player.urls().size() >= count; }, WaitBoundMs);
     }
 
     WaveServer m_server;
@@ -205,10 +186,10 @@ TEST_F(PlayerPageTest, DoubleClickLoadsTheEpisodePageThenPlaysTheTelecomLine)
     EXPECT_EQ(poll()->interval(), 1000);
     EXPECT_EQ(labelText("透明标签3"), QStringLiteral("第2集.mp3"));
     EXPECT_TRUE(m_desktop.messages.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return m_server.paths().size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return m_server.paths().size() >= 2; }, WaitBoundMs));
     EXPECT_EQ(m_server.paths(), (std::vector<std::string> { "/ep/2.htm", "/maker/?bofangcishu" }));
     // The play-count page resolves to nothing: no second start.
-    settle();
+    settle(300);
     EXPECT_EQ(m_player.urls().size(), 1u);
 }
 
@@ -267,7 +248,7 @@ TEST_F(PlayerPageTest, DoubleClickWithNoRowSelectedFails)
     EXPECT_EQ(m_state.EpisodeIndex, -1);
     EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
     EXPECT_EQ(m_desktop.clickSounds(), 1);
-    settle();
+    settle(300);
     EXPECT_TRUE(m_server.paths().empty());
     EXPECT_TRUE(m_player.calls.empty());
 }
@@ -326,14 +307,14 @@ TEST_F(PlayerPageTest, AStopOnRequestShowsStoppedAndNeverStartsTheNextEpisode)
 {
     doubleClickRow(0);
     ASSERT_TRUE(waitForUrls(1));
-    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/maker/?bofangcishu") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/maker/?bofangcishu") == 1; }, WaitBoundMs));
     m_player.playing();
     // The radio's stop button, or a station started from the radio page.
     m_player.stop();
     tick();
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
     EXPECT_FALSE(button(1)->isChecked());
-    settle();
+    settle(300);
     EXPECT_EQ(m_state.EpisodeIndex, 0);
     EXPECT_EQ(m_player.urls().size(), 1u);
     EXPECT_EQ(pageRequests(), 1);
@@ -343,12 +324,12 @@ TEST_F(PlayerPageTest, AfterTheLastRowTheTimerStopsWithoutAMessage)
 {
     doubleClickRow(2);
     ASSERT_TRUE(waitForUrls(1));
-    ASSERT_TRUE(waitFor([&] { return m_server.paths().size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return m_server.paths().size() >= 2; }, WaitBoundMs));
     m_player.endByItself();
     EXPECT_FALSE(poll()->isActive());
     EXPECT_EQ(m_state.EpisodeIndex, 3);
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
-    settle();
+    settle(300);
     EXPECT_TRUE(m_desktop.messages.isEmpty());
     EXPECT_EQ(pageRequests(), 1);
     EXPECT_EQ(m_player.urls().size(), 1u);
@@ -369,18 +350,18 @@ TEST_P(PlayerPageFailureTest, AnEpisodePageWithoutAnAddressOnTheLineShowsTheFail
     m_page->appendEpisode(4, gbkFromUtf8("第4集.mp3"), m_server.address("/ep/4.htm"));
     doubleClickRow(0);
     ASSERT_TRUE(waitForUrls(1));
-    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/maker/?bofangcishu") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return m_server.requestsFor("/maker/?bofangcishu") == 1; }, WaitBoundMs));
     m_player.playing();
     m_player.calls.clear();
 
     doubleClickRow(3);
-    ASSERT_TRUE(waitFor([&] { return m_state.PageText == GetParam().page(); }));
+    ASSERT_TRUE(waitFor([&] { return m_state.PageText == GetParam().page(); }, WaitBoundMs));
     EXPECT_EQ(m_player.calls, std::vector<std::string> { "stop" });
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("播放失败！没有找到本线路的播放地址"));
     EXPECT_EQ(labelText("透明标签3"), QStringLiteral("第4集.mp3"));
     EXPECT_FALSE(button(1)->isChecked());
     EXPECT_FALSE(poll()->isActive());
-    settle();
+    settle(300);
     EXPECT_EQ(m_server.requestsFor("/maker/?bofangcishu"), 1);
     EXPECT_EQ(m_state.EpisodeIndex, 3);
 

@@ -12,33 +12,22 @@
 #include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
+#include "support/WaitFor.h"
 
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
-constexpr int BookId = 135001;
+// How long a wait may take before the test gives up.
+constexpr int WaitBoundMs = 30000;
 
-bool waitFor(const std::function<bool()>& condition, int boundMs = 30000)
-{
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+constexpr int BookId = 135001;
 
 std::string episodePath(int k) { return "/yousheng/play_" + std::to_string(BookId) + "_" + std::to_string(k) + ".htm"; }
 
@@ -115,8 +104,8 @@ TEST_P(PlayerPlayback, PlaysEachEpisodeToItsEndAndStopsAfterTheLast)
     doubleClickRow(0);
     // The play count and the media both follow the page; which of the two reaches the
     // server first is up to the two threads that send them, so both are waited for.
-    ASSERT_TRUE(
-        waitFor([&] { return firstRequest(mediaPathStart(1)) >= 0 && firstRequest("/maker/?bofangcishu") >= 0; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return firstRequest(mediaPathStart(1)) >= 0 && firstRequest("/maker/?bofangcishu") >= 0; }, WaitBoundMs));
     const int page = firstRequest(episodePath(1));
     const int count = firstRequest("/maker/?bofangcishu");
     const int media = firstRequest(mediaPathStart(1));
@@ -128,12 +117,12 @@ TEST_P(PlayerPlayback, PlaysEachEpisodeToItsEndAndStopsAfterTheLast)
         << m_player->URL();
 
     // The poll notices the end of each episode and asks for the next page by itself.
-    ASSERT_TRUE(waitFor([&] { return firstRequest(episodePath(2)) >= 0; }));
+    ASSERT_TRUE(waitFor([&] { return firstRequest(episodePath(2)) >= 0; }, WaitBoundMs));
     EXPECT_GT(firstRequest(episodePath(2)), media);
-    ASSERT_TRUE(waitFor([&] { return firstRequest(mediaPathStart(3)) >= 0; }));
+    ASSERT_TRUE(waitFor([&] { return firstRequest(mediaPathStart(3)) >= 0; }, WaitBoundMs));
 
     auto* poll = m_page->findChild<QTimer*>(QStringLiteral("时钟1"));
-    ASSERT_TRUE(waitFor([&] { return !poll->isActive(); }));
+    ASSERT_TRUE(waitFor([&] { return !poll->isActive(); }, WaitBoundMs));
     EXPECT_EQ(m_state.EpisodeIndex, 3);
     EXPECT_EQ(m_page->findChild<QLabel*>(QStringLiteral("透明标签4"))->text(), QStringLiteral("已停止"));
     EXPECT_EQ(m_page->findChild<QLabel*>(QStringLiteral("透明标签3"))->text(), QStringLiteral("第3集.mp3"));

@@ -30,6 +30,21 @@ TEST(HotkeyTable, ThirteenKeysNumberedInRegistrationOrder)
     EXPECT_EQ(table[12].modifier, Alt);
 }
 
+TEST(HotkeyTable, EachRowNamesItsActionAndIsFoundByNumberAndByAction)
+{
+    const char* const descriptions[] = { "显示界面", "应用中心", "有声小说", "电台收听", "评书大全", "收藏中心",
+        "搜索小说", "小说播放器", "系统设置", "退出系统", "一键隐藏/显示界面", "暂停开关", "静音开关" };
+    const auto& table = hotkeyTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_STREQ(table[i].description, descriptions[i]) << i;
+        EXPECT_EQ(hotkeyRow(table[i].number), &table[i]) << i;
+        EXPECT_EQ(&hotkeyRow(table[i].action), &table[i]) << i;
+    }
+    for (int number : { 0, 33000, 33014 })
+        EXPECT_EQ(hotkeyRow(number), nullptr) << number;
+    EXPECT_EQ(hotkeyName(hotkeyRow(HotkeyAction::PlayOrPause)), QStringLiteral("ALT+Q"));
+}
+
 TEST_F(Hotkeys, PageKeysSwitchToTheirPageWithOneClick)
 {
     const std::pair<int, PageId> keys[] = { { 33002, AppCentre }, { 33003, Catalogue }, { 33004, Radio },

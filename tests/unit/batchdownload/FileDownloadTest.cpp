@@ -3,11 +3,10 @@
 
 #include "LoopbackFileServer.h"
 #include "support/EnvironmentProxy.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -25,6 +24,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a wait may take before the test gives up.
+constexpr int WaitBoundMs = 60000;
 
 struct Report {
     long long total;
@@ -54,22 +56,6 @@ void writeFile(const fs::path& path, std::string_view bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Runs the event loop until `done` holds; the deadline only keeps a broken build from hanging.
-bool waitUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    tick.start(5);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
 }
 
 int freePort()
@@ -123,7 +109,7 @@ protected:
 
     bool waitForEnd()
     {
-        return waitUntil([this] { return m_outcome.has_value(); });
+        return waitFor([this] { return m_outcome.has_value(); }, WaitBoundMs);
     }
 
     QTemporaryDir m_dir;
@@ -362,7 +348,7 @@ TEST_F(FileDownloadTest, HandlerAnsweringZeroEndsTheDownloadWithoutFurtherReport
     hold.holdAfter = 100'000;
     m_server.setFaults(hold);
     ASSERT_TRUE(start(5, [] { return 0; }));
-    ASSERT_TRUE(waitUntil([this] { return !m_reports.empty(); }));
+    ASSERT_TRUE(waitFor([this] { return !m_reports.empty(); }, WaitBoundMs));
     m_server.release();
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(*m_outcome, FileDownload::Outcome::Cancelled);

@@ -1,6 +1,7 @@
 // The MPRIS service on a private session bus, seen from a second connection as the
 // desktop sees it, with a fake source behind it.
 #include "mpris/MprisService.h"
+#include "support/WaitFor.h"
 #include "unit/mpris/FakeMprisSource.h"
 #include "unit/mpris/PrivateBus.h"
 
@@ -9,11 +10,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 
 // Failures show the values, not their bytes.
@@ -24,6 +23,9 @@ void PrintTo(const QVariant& value, std::ostream* out)
 void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join(QStringLiteral(", ")).toStdString(); }
 
 namespace {
+
+// How long a wait may take before the test gives up.
+constexpr int WaitBoundMs = 10000;
 
 const QString Service = QStringLiteral("org.mpris.MediaPlayer2.songtao");
 const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
@@ -36,18 +38,6 @@ PrivateBus& bus()
 {
     static PrivateBus privateBus;
     return privateBus;
-}
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A book's episode that plays, with every control allowed.
@@ -165,7 +155,7 @@ TEST_F(MprisServiceTest, RaiseAndQuitReachTheProgram)
     EXPECT_EQ(call(Root, QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
     // Quit is answered before the program ends.
     EXPECT_EQ(call(Root, QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(waitUntil([&] { return source.calls.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return source.calls.size() == 2; }, WaitBoundMs));
     EXPECT_EQ(source.calls, QStringList({ QStringLiteral("raise"), QStringLiteral("quit") }));
 }
 
@@ -346,7 +336,7 @@ TEST_F(MprisServiceTest, EachChangeIsToldWithWhatChanged)
     for (const auto& c : cases) {
         changes.messages.clear();
         source.update(c.change);
-        ASSERT_TRUE(waitUntil([&] { return !changes.messages.isEmpty(); })) << c.what;
+        ASSERT_TRUE(waitFor([&] { return !changes.messages.isEmpty(); }, WaitBoundMs)) << c.what;
         const QDBusMessage& told = changes.messages.first();
         EXPECT_EQ(told.arguments().at(0).toString(), Player) << c.what;
         const QVariantMap changed = changedIn(told);
@@ -360,7 +350,7 @@ TEST_F(MprisServiceTest, NewEpisodeIsToldAsNewMetadataAndNewTrack)
     const QString before = trackId();
     BusSignalRecorder& changes = listenForChanges();
     source.update([](FakeMprisSource& s) { s.item = episode(QStringLiteral("第3集")); });
-    ASSERT_TRUE(waitUntil([&] { return !changes.messages.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !changes.messages.isEmpty(); }, WaitBoundMs));
     const QVariantMap changed = changedIn(changes.messages.first());
     ASSERT_TRUE(changed.contains(QStringLiteral("Metadata")));
     const QVariantMap data = qdbus_cast<QVariantMap>(changed.value(QStringLiteral("Metadata")).value<QDBusArgument>());
@@ -386,7 +376,7 @@ TEST_F(MprisServiceTest, UnchangedValuesAndPositionAreNotTold)
     // Then a real change, so that the wait has an end.
     source.update([](FakeMprisSource&) {});
     source.update([](FakeMprisSource& s) { s.state = PlayingState::Paused; });
-    ASSERT_TRUE(waitUntil([&] { return !changes.messages.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !changes.messages.isEmpty(); }, WaitBoundMs));
     QCoreApplication::processEvents();
     ASSERT_EQ(changes.messages.size(), 1);
     EXPECT_EQ(changedIn(changes.messages.first()).keys(), QStringList { QStringLiteral("PlaybackStatus") });
@@ -397,7 +387,7 @@ TEST_F(MprisServiceTest, JumpsAreToldAsSeeked)
     BusSignalRecorder seeks;
     client->connect(Service, Path, Player, QStringLiteral("Seeked"), &seeks, SLOT(receive(QDBusMessage)));
     source.jumpTo(42 * Second);
-    ASSERT_TRUE(waitUntil([&] { return !seeks.messages.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !seeks.messages.isEmpty(); }, WaitBoundMs));
     EXPECT_EQ(seeks.messages.first().arguments().value(0).toLongLong(), 42 * Second);
 }
 

@@ -5,28 +5,16 @@
 
 #include "core/SharedState.h"
 #include "support/RecordingDesktop.h"
+#include "support/WaitFor.h"
 #include "unit/player/WaveServer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int boundMs = 30000)
-{
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+// How long a wait may take before the test gives up.
+constexpr int WaitBoundMs = 30000;
 
 // Answers each page request at once with the page of the episode asked for.
 class ServedPages : public EpisodePageLoader {
@@ -87,8 +75,8 @@ TEST(BookSkipsMpv, EpisodesStartAfterTheIntroAndMoveOnBeforeTheOutro)
     });
 
     sequencer.startEpisode(0);
-    ASSERT_TRUE(waitFor([&] { return server.requestsFor("/clip2.wav") > 0; }));
-    ASSERT_TRUE(waitFor([&] { return firstPositions.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestsFor("/clip2.wav") > 0; }, WaitBoundMs));
+    ASSERT_TRUE(waitFor([&] { return firstPositions.size() == 2; }, WaitBoundMs));
     EXPECT_GE(firstPositions[0], 3);
     EXPECT_GE(firstPositions[1], 3);
     // Moved on at 12 - 5 seconds, well before the clip's own end.

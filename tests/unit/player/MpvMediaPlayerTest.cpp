@@ -1,38 +1,16 @@
 // The libmpv player against clips served on 127.0.0.1, into a null audio output.
 #include "player/MpvMediaPlayer.h"
+#include "support/WaitFor.h"
 #include "unit/player/WaveServer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
-// Processes events until the condition holds or the bound runs out.
-bool waitFor(const std::function<bool()>& condition, int boundMs = 15000)
-{
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void settle(int ms = 300)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+// How long a wait may take before the test gives up.
+constexpr int WaitBoundMs = 15000;
 
 class PlayerMpv : public testing::Test {
 protected:
@@ -47,17 +25,30 @@ protected:
     bool waitPlaying()
     {
         return waitFor(
-            [&] { return m_player->status() == QStringLiteral("正在播放") && m_player->currentPosition() > 0; });
+            [&] { return m_player->status() == QStringLiteral("正在播放") && m_player->currentPosition() > 0; },
+            WaitBoundMs);
     }
 
     WaveServer m_server;
     std::unique_ptr<MpvMediaPlayer> m_player;
 };
 
+// The numbers PlayState() reports are the program's own: the state probe of the
+// whole-program tests prints them.
+TEST(PlayStateNumbers, KeepTheirValues)
+{
+    EXPECT_EQ(MediaPlayer::PlayStateStopped, 1);
+    EXPECT_EQ(MediaPlayer::PlayStatePaused, 2);
+    EXPECT_EQ(MediaPlayer::PlayStatePlaying, 3);
+    EXPECT_EQ(MediaPlayer::PlayStateBuffering, 6);
+    EXPECT_EQ(MediaPlayer::PlayStateTransitioning, 9);
+    EXPECT_EQ(MediaPlayer::PlayStateReady, 10);
+}
+
 TEST_F(PlayerMpv, StartsStoppedWithNothingLoaded)
 {
     EXPECT_EQ(m_player->status(), QStringLiteral("已停止"));
-    EXPECT_EQ(m_player->PlayState(), 1);
+    EXPECT_EQ(m_player->PlayState(), MediaPlayer::PlayStateStopped);
     EXPECT_EQ(m_player->currentPositionString(), QString());
     EXPECT_EQ(m_player->durationString(), QString());
     EXPECT_EQ(m_player->durationInfo(), QStringLiteral("0"));
@@ -73,15 +64,17 @@ TEST_F(PlayerMpv, PlaysAClipToItsEndAndThenReadsStopped)
     EXPECT_EQ(m_player->durationInfo(), QStringLiteral("2.5"));
 
     QStringList positions;
-    ASSERT_TRUE(waitFor([&] {
-        const QString now = m_player->currentPositionString();
-        if (!now.isEmpty() && (positions.isEmpty() || positions.last() != now))
-            positions << now;
-        return m_player->status() == QStringLiteral("已停止");
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QString now = m_player->currentPositionString();
+            if (!now.isEmpty() && (positions.isEmpty() || positions.last() != now))
+                positions << now;
+            return m_player->status() == QStringLiteral("已停止");
+        },
+        WaitBoundMs));
     EXPECT_TRUE(positions.contains(QStringLiteral("00:00")));
     EXPECT_TRUE(positions.contains(QStringLiteral("00:01"))) << positions.join(u' ').toStdString();
-    EXPECT_EQ(m_player->PlayState(), 1);
+    EXPECT_EQ(m_player->PlayState(), MediaPlayer::PlayStateStopped);
     EXPECT_EQ(m_player->currentPositionString(), QString());
     EXPECT_EQ(m_server.requestsFor("/short.wav"), 1);
 }
@@ -92,8 +85,8 @@ TEST_F(PlayerMpv, StopEndsPlaybackAtOnceAndForGood)
     ASSERT_TRUE(waitPlaying());
     m_player->stop();
     EXPECT_EQ(m_player->status(), QStringLiteral("已停止"));
-    EXPECT_EQ(m_player->PlayState(), 1);
-    settle();
+    EXPECT_EQ(m_player->PlayState(), MediaPlayer::PlayStateStopped);
+    settle(300);
     EXPECT_EQ(m_player->status(), QStringLiteral("已停止"));
     EXPECT_EQ(m_player->propertyText("path"), "");
 }
@@ -110,11 +103,11 @@ TEST_F(PlayerMpv, ANewItemAfterStopNeverReadsStoppedWhileItStarts)
     bool sawStopped = false;
     const auto watch = QObject::connect(m_player.get(), &MpvMediaPlayer::stateChanged,
         [&] { sawStopped = sawStopped || m_player->status() == QStringLiteral("已停止"); });
-    ASSERT_TRUE(waitFor([&] { return m_player->currentPosition() > 0.5; }));
+    ASSERT_TRUE(waitFor([&] { return m_player->currentPosition() > 0.5; }, WaitBoundMs));
     QObject::disconnect(watch);
     EXPECT_FALSE(sawStopped);
     EXPECT_EQ(m_player->durationInfo(), QStringLiteral("2.5"));
-    ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("已停止"); }));
+    ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("已停止"); }, WaitBoundMs));
 }
 
 TEST_F(PlayerMpv, PauseAndPlay)
@@ -123,18 +116,18 @@ TEST_F(PlayerMpv, PauseAndPlay)
     ASSERT_TRUE(waitPlaying());
     m_player->pause();
     EXPECT_EQ(m_player->status(), QStringLiteral("已暂停"));
-    EXPECT_EQ(m_player->PlayState(), 2);
-    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("pause") == "yes"; }));
+    EXPECT_EQ(m_player->PlayState(), MediaPlayer::PlayStatePaused);
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("pause") == "yes"; }, WaitBoundMs));
     m_player->play();
     EXPECT_EQ(m_player->PlayState(), MediaPlayer::PlayStatePlaying);
-    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("pause") == "no"; }));
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("pause") == "no"; }, WaitBoundMs));
 }
 
 TEST_F(PlayerMpv, PlayAfterTheEndStartsTheLastItemAgain)
 {
     m_player->setURL(m_server.address("/short.wav"));
     ASSERT_TRUE(waitPlaying());
-    ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("已停止"); }));
+    ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("已停止"); }, WaitBoundMs));
     m_player->play();
     ASSERT_TRUE(waitPlaying());
     EXPECT_EQ(m_server.requestsFor("/short.wav"), 2);
@@ -146,18 +139,18 @@ TEST_F(PlayerMpv, MuteAndVolumeReachThePlayer)
     ASSERT_TRUE(waitPlaying());
     m_player->setMute(true);
     EXPECT_TRUE(m_player->mute());
-    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("mute") == "yes"; }));
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("mute") == "yes"; }, WaitBoundMs));
     EXPECT_EQ(m_player->status(), QStringLiteral("正在播放"));
     m_player->setMute(false);
     EXPECT_FALSE(m_player->mute());
-    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("mute") == "no"; }));
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("mute") == "no"; }, WaitBoundMs));
 
     m_player->setVolume(40);
-    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("volume") == "40.000000"; }));
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("volume") == "40.000000"; }, WaitBoundMs));
     m_player->setVolume(150);
-    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("volume") == "100.000000"; }));
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("volume") == "100.000000"; }, WaitBoundMs));
     m_player->setVolume(-5);
-    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("volume") == "0.000000"; }));
+    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("volume") == "0.000000"; }, WaitBoundMs));
 }
 
 TEST_F(PlayerMpv, SeeksToAnAbsoluteSecond)
@@ -194,7 +187,7 @@ TEST_F(PlayerMpv, PlaysAtTheChosenSpeedWithThePitchKept)
         m_player->setSpeed(speed);
         m_player->setURL(m_server.address("/long.wav"));
         ASSERT_TRUE(waitPlaying()) << speed;
-        ASSERT_TRUE(waitFor([&] { return m_player->currentPosition() > 0.5; }));
+        ASSERT_TRUE(waitFor([&] { return m_player->currentPosition() > 0.5; }, WaitBoundMs));
         EXPECT_EQ(m_player->propertyText("audio-pitch-correction"), "yes");
         QElapsedTimer clock;
         clock.start();
@@ -215,7 +208,7 @@ TEST_F(PlayerMpv, RefusesAddressesThatAreNotNetworkStreams)
         EXPECT_EQ(m_player->status(), QStringLiteral("已停止")) << address;
         EXPECT_EQ(m_player->URL(), "") << address;
     }
-    settle();
+    settle(300);
     EXPECT_EQ(m_player->status(), QStringLiteral("已停止"));
     EXPECT_EQ(m_player->propertyText("path"), "");
 
@@ -223,7 +216,7 @@ TEST_F(PlayerMpv, RefusesAddressesThatAreNotNetworkStreams)
     m_player->setURL(m_server.address("/long.wav"));
     ASSERT_TRUE(waitPlaying());
     m_player->setURL("file:///etc/passwd");
-    settle();
+    settle(300);
     EXPECT_EQ(m_player->status(), QStringLiteral("正在播放"));
     EXPECT_EQ(m_player->propertyText("path"), m_server.address("/long.wav"));
 }
@@ -231,7 +224,7 @@ TEST_F(PlayerMpv, RefusesAddressesThatAreNotNetworkStreams)
 TEST_F(PlayerMpv, ADeadAddressReadsFailed)
 {
     m_player->setURL("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/gone.wav");
-    ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("播放失败"); }));
+    ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("播放失败"); }, WaitBoundMs));
     EXPECT_NE(m_player->PlayState(), MediaPlayer::PlayStatePlaying);
     EXPECT_EQ(m_player->durationString(), QString());
 }

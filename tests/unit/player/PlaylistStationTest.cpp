@@ -4,27 +4,15 @@
 #include "player/MpvMediaPlayer.h"
 
 #include "DemoSite.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int boundMs = 20000)
-{
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+// How long a wait may take before the test gives up.
+constexpr int WaitBoundMs = 20000;
 
 class PlaylistStation : public testing::TestWithParam<const char*> {
 protected:
@@ -55,9 +43,11 @@ TEST_P(PlaylistStation, TheStatusFollowsEachEntryAndStopSilencesIt)
     QObject::connect(m_player.get(), &MediaPlayer::endedByItself, [&] { ++ends; });
     m_player->setURL(m_site.base() + "/radio/list." + GetParam());
 
-    ASSERT_TRUE(waitFor([&] { return playingPath() == first && m_player->status() == QStringLiteral("正在播放"); }))
+    ASSERT_TRUE(waitFor(
+        [&] { return playingPath() == first && m_player->status() == QStringLiteral("正在播放"); }, WaitBoundMs))
         << playingPath();
-    ASSERT_TRUE(waitFor([&] { return playingPath() == second && m_player->status() == QStringLiteral("正在播放"); }))
+    ASSERT_TRUE(waitFor(
+        [&] { return playingPath() == second && m_player->status() == QStringLiteral("正在播放"); }, WaitBoundMs))
         << playingPath() << " " << m_player->status().toStdString();
     EXPECT_FALSE(seen.contains(QStringLiteral("已停止"))) << seen.join(u' ').toStdString();
     EXPECT_EQ(ends, 0);
@@ -66,8 +56,9 @@ TEST_P(PlaylistStation, TheStatusFollowsEachEntryAndStopSilencesIt)
     m_player->stop();
     EXPECT_EQ(m_player->status(), QStringLiteral("已停止"));
     // libmpv's own reading: idle, nothing open.
-    ASSERT_TRUE(waitFor([&] { return m_player->propertyText("idle-active") == "yes" && playingPath().empty(); }));
-    ASSERT_TRUE(waitFor([&] { return m_site.liveStreamsOpen() == 0; }));
+    ASSERT_TRUE(
+        waitFor([&] { return m_player->propertyText("idle-active") == "yes" && playingPath().empty(); }, WaitBoundMs));
+    ASSERT_TRUE(waitFor([&] { return m_site.liveStreamsOpen() == 0; }, WaitBoundMs));
     EXPECT_EQ(m_player->playbackState(), PlaybackState::Stopped);
 }
 

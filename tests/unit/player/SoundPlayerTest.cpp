@@ -1,28 +1,16 @@
 // The short sounds play on their own handle beside the media player.
 #include "player/SoundPlayer.h"
 #include "player/MpvMediaPlayer.h"
+#include "support/WaitFor.h"
 #include "unit/player/WaveServer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int boundMs = 15000)
-{
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+// How long a wait may take before the test gives up.
+constexpr int WaitBoundMs = 15000;
 
 TEST(PlayerSounds, PlayFromMemoryAndLeaveTheMediaPlayerAlone)
 {
@@ -34,16 +22,16 @@ TEST(PlayerSounds, PlayFromMemoryAndLeaveTheMediaPlayerAlone)
     ASSERT_NE(sounds, nullptr);
 
     player->setURL(server.address("/long.wav"));
-    ASSERT_TRUE(
-        waitFor([&] { return player->status() == QStringLiteral("正在播放") && player->currentPosition() > 0; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return player->status() == QStringLiteral("正在播放") && player->currentPosition() > 0; }, WaitBoundMs));
 
     sounds->play(Desktop::Sound::Start);
-    ASSERT_TRUE(waitFor([&] { return sounds->isPlaying(); }));
+    ASSERT_TRUE(waitFor([&] { return sounds->isPlaying(); }, WaitBoundMs));
     sounds->play(Desktop::Sound::Click);
-    ASSERT_TRUE(waitFor([&] { return sounds->isPlaying(); }));
+    ASSERT_TRUE(waitFor([&] { return sounds->isPlaying(); }, WaitBoundMs));
     const double before = player->currentPosition();
     // Both sounds are short; once they are over the media player is still at it.
-    ASSERT_TRUE(waitFor([&] { return !sounds->isPlaying(); }));
+    ASSERT_TRUE(waitFor([&] { return !sounds->isPlaying(); }, WaitBoundMs));
     EXPECT_EQ(player->status(), QStringLiteral("正在播放"));
     EXPECT_GT(player->currentPosition(), before);
     EXPECT_EQ(player->propertyText("mute"), "no");
@@ -69,7 +57,8 @@ TEST(PlayerSounds, ClickAndEpisodeStartingTogetherNeverStall)
     for (int round = 0; round < 100; ++round) {
         sounds->play(Desktop::Sound::Click);
         player->setURL(server.address("/short.wav"));
-        ASSERT_TRUE(waitFor([&] { return player->status() == QStringLiteral("已停止"); })) << "round " << round;
+        ASSERT_TRUE(waitFor([&] { return player->status() == QStringLiteral("已停止"); }, WaitBoundMs))
+            << "round " << round;
     }
 }
 
