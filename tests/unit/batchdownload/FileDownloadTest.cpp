@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,30 @@ int freePort()
     return ntohs(where.sin_port);
 }
 
+// Starts a download and waits until it has begun or was refused, which the start no
+// longer waits for itself: true once the length is known, false with `refusal` told.
+bool startAndSettle(FileDownload& download, FileDownload::ProgressHandler handler, const std::string& address,
+    const fs::path& save, int attempts, FileDownload::Refusal* refusal = nullptr)
+{
+    std::optional<bool> begun;
+    FileDownload::Refusal why = FileDownload::Refusal::None;
+    const QMetaObject::Connection started
+        = QObject::connect(&download, &FileDownload::started, [&] { begun = true; });
+    const QMetaObject::Connection refused = QObject::connect(&download, &FileDownload::refused,
+        [&](FileDownload::Refusal laterRefusal) {
+            why = laterRefusal;
+            begun = false;
+        });
+    if (!download.StartFileDownload(std::move(handler), address, save, attempts, true, &why))
+        begun = false;
+    waitUntil([&] { return begun.has_value(); });
+    QObject::disconnect(started);
+    QObject::disconnect(refused);
+    if (refusal)
+        *refusal = why;
+    return begun.value_or(false);
+}
+
 class FileDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,12 +138,13 @@ protected:
         m_outcome.reset();
         m_reports.clear();
         m_refusal = FileDownload::Refusal::None;
-        return m_download.StartFileDownload(
+        return startAndSettle(
+            m_download,
             [this, answer](long long total, long long soFar, int percent, int speed) {
                 m_reports.push_back({ total, soFar, percent, speed });
                 return answer ? answer() : 1;
             },
-            address, m_save, attempts, true, &m_refusal);
+            address, m_save, attempts, &m_refusal);
     }
 
     bool waitForEnd()
@@ -160,7 +186,7 @@ TEST_F(FileDownloadTest, CompleteDownloadReportsOnceAt100AndLeavesTheServedBytes
     EXPECT_FALSE(fs::exists(m_tmp));
     ASSERT_EQ(m_server.requests().size(), 1u);
     EXPECT_EQ(m_server.requests()[0].range, "");
-    EXPECT_FALSE(FileDownload::anyRunning());
+    EXPECT_FALSE(m_download.isRunning());
 }
 
 TEST_F(FileDownloadTest, ResumeAsksForTheRestAndCountsTheTmpInBytesSoFar)
@@ -257,20 +283,21 @@ TEST_F(FileDownloadTest, DroppedConnectionKeepsTheTmpAndTheNextDownloadCompletes
     EXPECT_FALSE(fs::exists(m_tmp));
 }
 
-TEST_F(FileDownloadTest, OneDownloadAtATimeForTheWholeProgram)
+TEST_F(FileDownloadTest, OneDownloadAtATimeForTheProgramsDownload)
 {
     serve(1'000'000);
     LoopbackFileServer::Faults hold;
     hold.holdAfter = 100'000;
     m_server.setFaults(hold);
     ASSERT_TRUE(start());
-    EXPECT_TRUE(FileDownload::anyRunning());
+    EXPECT_TRUE(m_download.isRunning());
 
-    FileDownload other;
+    // The program has one download, held by the download page: a second start of it is
+    // refused at once, before anything is asked of the server.
     int otherReports = 0;
     const fs::path otherSave = fs::path(m_dir.path().toStdString()) / "other.zip";
     FileDownload::Refusal refusal = FileDownload::Refusal::None;
-    EXPECT_FALSE(other.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
+    EXPECT_FALSE(m_download.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
         m_server.address("/dl/files/book.zip"), otherSave, 5, true, &refusal));
     EXPECT_EQ(refusal, FileDownload::Refusal::Busy);
     EXPECT_FALSE(m_download.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
@@ -330,12 +357,12 @@ TEST_F(FileDownloadTest, StartIsRefusedWhenTheAddressOrTheFileCannotBeOpened)
         const size_t before = m_server.requests().size();
         int reports = 0;
         Refusal refusal = Refusal::None;
-        EXPECT_FALSE(m_download.StartFileDownload(
-            [&](long long, long long, int, int) { return ++reports; }, c.address, c.save, 5, true, &refusal))
+        EXPECT_FALSE(startAndSettle(
+            m_download, [&](long long, long long, int, int) { return ++reports; }, c.address, c.save, 5, &refusal))
             << c.name;
         EXPECT_EQ(refusal, c.refusal) << c.name;
         EXPECT_EQ(m_server.requests().size() - before, c.requests) << c.name;
-        EXPECT_FALSE(FileDownload::anyRunning()) << c.name;
+        EXPECT_FALSE(m_download.isRunning()) << c.name;
         QCoreApplication::processEvents();
         EXPECT_EQ(reports, 0) << c.name;
         EXPECT_FALSE(fs::exists(c.save)) << c.name;
@@ -351,7 +378,7 @@ TEST_F(FileDownloadTest, LengthStillUnknownAfterTheAttemptsIsRefused)
     EXPECT_FALSE(start(3));
     EXPECT_EQ(m_refusal, FileDownload::Refusal::LengthUnknown);
     EXPECT_EQ(m_server.requests().size(), 3u);
-    EXPECT_FALSE(FileDownload::anyRunning());
+    EXPECT_FALSE(m_download.isRunning());
     EXPECT_FALSE(fs::exists(m_save));
 }
 
@@ -369,7 +396,7 @@ TEST_F(FileDownloadTest, HandlerAnsweringZeroEndsTheDownloadWithoutFurtherReport
     EXPECT_EQ(m_reports.size(), 1u);
     EXPECT_FALSE(fs::exists(m_save));
     EXPECT_TRUE(fs::exists(m_tmp));
-    EXPECT_FALSE(FileDownload::anyRunning());
+    EXPECT_FALSE(m_download.isRunning());
 }
 
 TEST_F(FileDownloadTest, NamesInGbkAndBlanksAreAskedForEscapedAndResumeToo)
@@ -415,6 +442,45 @@ TEST_F(FileDownloadTest, AProxyNamedByTheEnvironmentIsNotTaken)
     EXPECT_EQ(m_server.requests().size(), 1u);
     EXPECT_EQ(proxy.connections(), 0);
     EXPECT_TRUE(readFile(m_save) == *m_body);
+}
+
+TEST_F(FileDownloadTest, StartReturnsAtOnceWhileTheServerHoldsTheAnswer)
+{
+    // A server that never answers: the system completes the connection in the listening
+    // queue, the request is sent, and no answer ever comes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where {};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof where;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length);
+    const std::string address = "http://127.0.0.1:" + std::to_string(ntohs(where.sin_port)) + "/dl/files/book.zip";
+    std::optional<FileDownload::Refusal> refused;
+    bool started = false;
+    QObject::connect(&m_download, &FileDownload::refused, [&](FileDownload::Refusal why) { refused = why; });
+    QObject::connect(&m_download, &FileDownload::started, [&] { started = true; });
+    int reports = 0;
+    FileDownload::Refusal refusal = FileDownload::Refusal::Busy;
+    ASSERT_TRUE(m_download.StartFileDownload(
+        [&](long long, long long, int, int) { return ++reports; }, address, m_save, 5, true, &refusal));
+    EXPECT_EQ(refusal, FileDownload::Refusal::None);
+    EXPECT_TRUE(m_download.isRunning());
+    // The window goes on meanwhile; the download neither starts nor gives up.
+    QTest::qWait(300);
+    EXPECT_FALSE(refused.has_value());
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(m_download.isRunning());
+
+    m_download.cancel();
+    ASSERT_TRUE(waitUntil([&] { return refused.has_value(); }));
+    EXPECT_EQ(*refused, FileDownload::Refusal::Cancelled);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(m_download.isRunning());
+    EXPECT_FALSE(m_outcome.has_value());
+    ::close(listener);
 }
 
 TEST(ProgressFigures, StartingLengthCountsInBytesAndPercentButNotInSpeed)
