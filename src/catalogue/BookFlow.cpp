@@ -64,9 +64,15 @@ void ChooseBook(AppContext& context)
     }
     PlayerPage* player = playerPage(context);
     OpenBookPage(context);
-    // The cover is read while the book page downloads in the background.
-    player->setCoverBytes(PageFetch(book.coverAddress));
-    player->headingLabel()->setText(fromGbk(book.title) + QStringLiteral("介绍:"));
+    // The cover is read while the book page downloads in the background. The window runs
+    // on during the wait: when another book was chosen meanwhile, that one's cover and
+    // heading stand.
+    const BookRecord chosen = book;
+    std::string cover = PageFetch(chosen.coverAddress);
+    if (context.state.CurrentBook.bookPageAddress != chosen.bookPageAddress)
+        return;
+    player->setCoverBytes(std::move(cover));
+    player->headingLabel()->setText(fromGbk(chosen.title) + QStringLiteral("介绍:"));
 }
 
 void OpenBookPage(AppContext& context)
@@ -100,7 +106,12 @@ void OpenFavouriteBook(AppContext& context)
     showLoadingInPlaceOfPages(navigation);
     PlayerPage* player = playerPage(context);
     player->clearEpisodes();
-    context.state.PageText = PageFetch(context.state.CurrentBook.bookPageAddress);
+    const std::string bookPage = context.state.CurrentBook.bookPageAddress;
+    std::string page = PageFetch(bookPage);
+    // The window runs on during the wait: a book opened meanwhile is the one shown.
+    if (context.state.CurrentBook.bookPageAddress != bookPage)
+        return;
+    context.state.PageText = std::move(page);
     const std::optional<BookPageContent> content
         = parseFavouriteBookPage(context.state.PageText, context.state.sites.CatalogueSite, context.state.SharedRegex);
     if (!content)
@@ -118,8 +129,14 @@ void OpenFavouriteBook(AppContext& context)
 void OpenStoredBook(AppContext& context)
 {
     Navigation& navigation = context.navigation;
-    if (PlayerPage* player = playerPage(context))
-        player->setCoverBytes(PageFetch(context.state.CurrentBook.coverAddress));
+    const std::string bookPage = context.state.CurrentBook.bookPageAddress;
+    if (PlayerPage* player = playerPage(context)) {
+        std::string cover = PageFetch(context.state.CurrentBook.coverAddress);
+        // The window runs on during the wait: a book opened meanwhile is the one shown.
+        if (context.state.CurrentBook.bookPageAddress != bookPage)
+            return;
+        player->setCoverBytes(std::move(cover));
+    }
     context.desktop.playSound(Desktop::Sound::Click);
     OpenFavouriteBook(context);
 

@@ -5,7 +5,6 @@
 #include "fetch/Transfer.h"
 #include "fetch/TransferThreads.h"
 
-
 #include <curl/curl.h>
 
 #include <chrono>
@@ -238,8 +237,7 @@ struct FetchFacility::Private {
             postMessage(QStringLiteral("暂时不支持的返回, 返回号[%1]").arg(hop.status), snapshot);
             return Outcome::Failed;
         }
-        return result.outcome == transfer::Outcome::Completed && hop.bodyAccepted ? Outcome::Complete
-                                                                                 : Outcome::Failed;
+        return result.outcome == transfer::Outcome::Completed && hop.bodyAccepted ? Outcome::Complete : Outcome::Failed;
     }
 
     // One attempt: the address and the redirects it leads to.

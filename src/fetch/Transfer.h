@@ -31,10 +31,13 @@
 // resize events, queued reports of the fetch facility (so a fetched page can reach its
 // parser and switch pages), of the file download and of the browser box, and a second
 // PageFetch started by any of these, which waits in a loop nested in the first one's and
-// must end before the first can return. Deferred deletions (deleteLater) do not run
-// inside it. A caller of PageFetch must therefore expect that any state it read before
-// the call may have changed when the call returns: it either refuses to be entered
-// again while it waits (a busy flag) or checks its state again after the wait.
+// must end before the first can return. Objects given to deleteLater before the wait
+// are not deleted inside it. A caller of PageFetch must therefore expect that any state
+// it read before the call may have changed when the call returns (another book chosen,
+// another list fetched, the same routine entered again): it either refuses to be
+// entered again while it waits (a busy flag) or checks its state again after the wait
+// and drops a result that is no longer wanted. The callers (the start-up list of the
+// catalogue page and the book flow's covers and favourite book pages) check again.
 #pragma once
 
 #include <filesystem>
@@ -113,7 +116,7 @@ public:
     enum class BodyDecision { Keep, Skip, Stop };
 
     virtual ~Observer() = default;
-    virtual void connecting() {}
+    virtual void connecting() { }
     virtual void requestSent(std::string_view headerText) { (void)headerText; }
     // Each header line as it arrives (a redirect's too); false ends the transfer.
     virtual bool headerLine(std::string_view line)

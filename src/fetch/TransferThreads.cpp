@@ -74,7 +74,8 @@ void ReportQueue::post(std::function<void()> report)
     m_reports.push_back(std::move(report));
     if (!m_drainPosted) {
         m_drainPosted = true;
-        QMetaObject::invokeMethod(m_receiver, [this] { drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_receiver, [this] { drain(); }, Qt::QueuedConnection);
     }
 }
 
@@ -91,7 +92,8 @@ void ReportQueue::drain()
                 return;
             }
             if (std::chrono::steady_clock::now() - start >= slice) {
-                QMetaObject::invokeMethod(m_receiver, [this] { drain(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    m_receiver, [this] { drain(); }, Qt::QueuedConnection);
                 return;
             }
             report = std::move(m_reports.front());
@@ -114,7 +116,8 @@ Result waitForTransfer(const Request& request)
     std::thread worker([&] {
         result = run(request, nullptr, &abort);
         done = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     // The loop also ends when the application quits; the transfer is then not waited for.

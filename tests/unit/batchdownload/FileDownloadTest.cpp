@@ -3,6 +3,7 @@
 
 #include "LoopbackFileServer.h"
 #include "support/EnvironmentProxy.h"
+#include "support/FileBytes.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -43,18 +44,6 @@ std::shared_ptr<const std::string> makeBody(size_t size)
         c = static_cast<char>(state >> 16);
     }
     return body;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void writeFile(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Runs the event loop until `done` holds; the deadline only keeps a broken build from hanging.

@@ -2,6 +2,7 @@
 #include "fetch/Transfer.h"
 #include "fetch/TransferThreads.h"
 
+#include "support/FileBytes.h"
 #include "unit/batchdownload/LoopbackFileServer.h"
 #include "unit/fetch/LoopbackServer.h"
 
@@ -15,26 +16,12 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void writeFile(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string patternedBody(size_t size)
 {
@@ -171,9 +158,8 @@ TEST_F(TransferTest, OnlyHttpAndHttpsAreFetchedRedirectsIncluded)
 {
     server.page("/secret-looking", "must not be reached");
     for (const char* target : { "file:///etc/hostname", "ftp://127.0.0.1/x" }) {
-        server.route("/away", [target](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect(target);
-        });
+        server.route(
+            "/away", [target](const httplib::Request&, httplib::Response& response) { response.set_redirect(target); });
         const std::string port = std::to_string(server.port());
         const struct {
             std::string address;
@@ -231,8 +217,8 @@ TEST(TransferResume, OnlyTheAskedRangeIsAppendedAndAnythingElseStartsTheFileAgai
         bool whole;
     };
     Case cases[4];
-    cases[0] = { "206 from the file's end", {}, body->substr(0, 1000), transfer::Outcome::Completed, 1000, *body,
-        false };
+    cases[0]
+        = { "206 from the file's end", {}, body->substr(0, 1000), transfer::Outcome::Completed, 1000, *body, false };
     cases[1] = { "200 with the whole file", {}, std::string(1000, 'x'), transfer::Outcome::Completed, 0, *body, false };
     cases[1].faults.ignoreRange = true;
     cases[2] = { "206 from elsewhere", {}, std::string(1000, 'x'), transfer::Outcome::StartAgain, 0, "", false };
