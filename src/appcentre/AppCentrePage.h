@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QWidget>
 
-
 struct AppContext;
 class BrowserBox;
 class QPushButton;

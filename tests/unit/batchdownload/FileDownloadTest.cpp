@@ -82,13 +82,12 @@ bool startAndSettle(FileDownload& download, FileDownload::ProgressHandler handle
 {
     std::optional<bool> begun;
     FileDownload::Refusal why = FileDownload::Refusal::None;
-    const QMetaObject::Connection started
-        = QObject::connect(&download, &FileDownload::started, [&] { begun = true; });
-    const QMetaObject::Connection refused = QObject::connect(&download, &FileDownload::refused,
-        [&](FileDownload::Refusal laterRefusal) {
-            why = laterRefusal;
-            begun = false;
-        });
+    const QMetaObject::Connection started = QObject::connect(&download, &FileDownload::started, [&] { begun = true; });
+    const QMetaObject::Connection refused
+        = QObject::connect(&download, &FileDownload::refused, [&](FileDownload::Refusal laterRefusal) {
+              why = laterRefusal;
+              begun = false;
+          });
     if (!download.StartFileDownload(std::move(handler), address, save, attempts, true, &why))
         begun = false;
     waitUntil([&] { return begun.has_value(); });
