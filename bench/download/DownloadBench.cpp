@@ -32,7 +32,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -115,6 +114,7 @@ Figures runFileDownload(
         completed = outcome == FileDownload::Outcome::Completed;
         loop.quit();
     });
+    QObject::connect(&download, &FileDownload::refused, &loop, &QEventLoop::quit);
 
     // The heartbeat: how late each tick comes is how long the loop could not run.
     QTimer beat;
@@ -134,24 +134,19 @@ Figures runFileDownload(
         sinceBeat.start();
         beat.start();
     }
-    // As the page does: the worker thread learns the length, the loop stays free.
-    bool started = false;
-    std::thread worker([&] {
-        started = download.StartFileDownload(
-            [row](long long, long long, int percent, int speed) {
-                // What the page does with a report: two cells of one row.
-                row->setText(3, QString::number(percent) + QStringLiteral("%"));
-                row->setText(4, QStringLiteral("速度") + QString::number(speed) + QStringLiteral("KB/s"));
-                return 1;
-            },
-            address, target, 5, true);
-        if (!started)
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
+    // As the page does: the start returns at once, the loop stays free.
+    const bool started = download.StartFileDownload(
+        [row](long long, long long, int percent, int speed) {
+            // What the page does with a report: two cells of one row.
+            row->setText(3, QString::number(percent) + QStringLiteral("%"));
+            row->setText(4, QStringLiteral("速度") + QString::number(speed) + QStringLiteral("KB/s"));
+            return 1;
+        },
+        address, target, 5, true);
+    if (started)
+        loop.exec();
     const auto end = std::chrono::steady_clock::now();
     beat.stop();
-    worker.join();
     rusage after {};
     getrusage(RUSAGE_SELF, &after);
 

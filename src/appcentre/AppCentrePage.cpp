@@ -97,11 +97,7 @@ AppCentrePage::AppCentrePage(AppContext& context, QWidget* mainWindow)
     setGeometry(34, 50, 678, 388);
 }
 
-AppCentrePage::~AppCentrePage()
-{
-    if (m_visitReport.joinable())
-        m_visitReport.join();
-}
+AppCentrePage::~AppCentrePage() = default;
 
 void AppCentrePage::switchOffThemedStyle()
 {
@@ -123,7 +119,8 @@ void AppCentrePage::startVisitReport()
 
     // The page is created once per run, so the visit is reported once per run.
     const std::string address = m_context.state.sites.MakerSiteAddress + "/?kvpa";
-    m_visitReport = std::thread([box = m_visitBox, address] { box->navigate(address); });
+    // The box loads on a thread of its own; the call does not wait.
+    m_visitBox->navigate(address);
 }
 
 QPushButton* AppCentrePage::addPictureButton(int number, const QPoint& place)

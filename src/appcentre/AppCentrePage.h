@@ -1,12 +1,10 @@
 // The home page: a grid of picture buttons leading to the other pages, to the search
 // page with a kind already chosen, and to two pages of the maker's site. When it is
-// created it reports the run's visit to the maker's site from a short-lived thread.
+// created it reports the run's visit to the maker's site through its hidden browser box.
 #pragma once
 
 #include <QPixmap>
 #include <QWidget>
-
-#include <thread>
 
 struct AppContext;
 class BrowserBox;
@@ -36,7 +34,6 @@ private:
     QPixmap m_sidePanel;
     BrowserBox* m_visitBox = nullptr;
     QTextBrowser* m_visitView = nullptr;
-    std::thread m_visitReport;
 };
 
 // Resources of the appcentre library, for programs that link it statically.

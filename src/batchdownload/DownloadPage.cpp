@@ -190,16 +190,15 @@ DownloadPage::DownloadPage(AppContext& ctx, QWidget* parent)
 
     m_ctx.fetchTask.registerParser(TaskNames::PackageList, [this] { ParsePackageList(); });
     m_ctx.fetchTask.registerParser(TaskNames::PackagePage, [this] { CutPackageAddress(); });
-    connect(&m_fileDownload, &FileDownload::finished, this, &DownloadPage::handleTransferFinished);
+    connect(&m_fileDownload, &FileDownload::refused, this, &DownloadPage::handleDownloadRefused);
+    connect(&m_fileDownload, &FileDownload::finished, this, &DownloadPage::downloadEnded);
 }
 
 DownloadPage::~DownloadPage()
 {
-    // A worker still learning the file's length gives up at once; the transfer thread
-    // is joined by the facility itself.
+    // A download still learning the file's length gives up at once; its thread is
+    // joined by the download itself.
     m_fileDownload.cancel();
-    if (m_worker.joinable())
-        m_worker.join();
     m_ctx.fetchTask.registerParser(TaskNames::PackageList, nullptr);
     m_ctx.fetchTask.registerParser(TaskNames::PackagePage, nullptr);
 }
@@ -404,7 +403,7 @@ void DownloadPage::ShowPackageMenu()
     m_menu->popup(QCursor::pos());
 }
 
-bool DownloadPage::downloadBusy() const { return m_workerActive || FileDownload::anyRunning(); }
+bool DownloadPage::downloadBusy() const { return m_fileDownload.isRunning(); }
 
 void DownloadPage::StartPackageDownload()
 {
@@ -452,48 +451,27 @@ void DownloadPage::CutPackageAddress()
         return;
 
     setJobState(QStringLiteral("开始读取中"), QStringLiteral("速度0KB/s"));
-    m_workerAddress = m_job.FileAddress;
-    m_workerSavePath = m_job.SavePath;
-    m_workerActive = true;
-    m_transferFinished = false;
-    // The previous worker has reported back already; only its thread is left to collect.
-    if (m_worker.joinable())
-        m_worker.join();
-    m_worker = std::thread([this] { DownloadWorker(); });
+    DownloadWorker();
 }
 
 void DownloadPage::DownloadWorker()
 {
     FileDownload::Refusal refusal = FileDownload::Refusal::None;
+    // Returns at once; the length is learnt on the download's own thread.
     const bool started
         = m_fileDownload.StartFileDownload([this](long long total, long long soFar, int percent,
                                                int speed) { return OnDownloadProgress(total, soFar, percent, speed); },
-            m_workerAddress, std::filesystem::path(m_workerSavePath.toStdU16String()), 5, true, &refusal);
-    QMetaObject::invokeMethod(
-        this, [this, started, refusal] { handleWorkerEnded(started, refusal); }, Qt::QueuedConnection);
+            m_job.FileAddress, std::filesystem::path(m_job.SavePath.toStdU16String()), 5, true, &refusal);
+    if (!started)
+        handleDownloadRefused(refusal);
 }
 
-void DownloadPage::handleWorkerEnded(bool started, FileDownload::Refusal refusal)
+void DownloadPage::handleDownloadRefused(FileDownload::Refusal refusal)
 {
-    m_workerActive = false;
-    if (!started) {
-        // A row left at "开始读取中" would wait for a download that never comes.
-        setJobState(QStringLiteral("下载失败"), QStringLiteral("-"));
-        if (refusal != FileDownload::Refusal::Cancelled)
-            m_ctx.desktop.showMessage(refusalMessage(refusal, m_workerAddress, m_workerSavePath));
-    }
-    if (!started || m_transferFinished) {
-        m_transferFinished = false;
-        emit downloadEnded();
-    }
-}
-
-void DownloadPage::handleTransferFinished()
-{
-    if (m_workerActive) {
-        m_transferFinished = true;
-        return;
-    }
+    // A row left at "开始读取中" would wait for a download that never comes.
+    setJobState(QStringLiteral("下载失败"), QStringLiteral("-"));
+    if (refusal != FileDownload::Refusal::Cancelled)
+        m_ctx.desktop.showMessage(refusalMessage(refusal, m_job.FileAddress, m_job.SavePath));
     emit downloadEnded();
 }
 

@@ -9,7 +9,6 @@
 
 #include <map>
 #include <string>
-#include <thread>
 
 class QLabel;
 class QMenu;
@@ -49,7 +48,7 @@ public:
     void OpenFileAddress();
     // Runs when a package page has arrived under "打包下载方法".
     void CutPackageAddress();
-    // Runs on the worker thread: opens the file's address and starts the transfer.
+    // Starts the file download of the job; returns at once.
     void DownloadWorker();
     // A report of the file download, on the user-interface thread. Non-zero: go on.
     int OnDownloadProgress(long long totalBytes, long long bytesSoFar, int percent, int speed);
@@ -77,8 +76,7 @@ private:
     [[nodiscard]] int rowOfPackage(const std::string& packageAddress) const;
     [[nodiscard]] static std::string packageAddressOf(const QTreeWidgetItem* item);
     [[nodiscard]] int shownNumber(const QLabel* label) const;
-    void handleWorkerEnded(bool started, FileDownload::Refusal refusal);
-    void handleTransferFinished();
+    void handleDownloadRefused(FileDownload::Refusal refusal);
 
     AppContext& m_ctx;
     std::string m_downloadListPrefix;
@@ -87,14 +85,8 @@ private:
     // so that a row listed again shows its download rather than "-".
     std::map<std::string, RowState> m_rowStates;
 
+    // The program's one file download: while it runs, no other starts.
     FileDownload m_fileDownload;
-    std::thread m_worker;
-    bool m_workerActive = false;
-    // The transfer may end before the worker has reported back; the download has ended when both have.
-    bool m_transferFinished = false;
-    // What the worker reads; written before it starts, never while it runs.
-    std::string m_workerAddress;
-    QString m_workerSavePath;
 
     QTreeWidget* m_list = nullptr;
     QLabel* m_summary = nullptr;

@@ -1,14 +1,13 @@
-// The resumable file download: one download at a time for the whole program. The
-// caller's thread learns the file's length (StartFileDownload blocks for that, so it
-// belongs on a worker thread); the body is written by a transfer thread of the
-// facility into savePath + ".tmp", which becomes savePath when complete. Progress
-// reports reach the progress handler on the thread that owns this object, queued
-// and in order, only when the whole percent changes.
+// The resumable file download over the transfer layer (fetch/Transfer.h): one download
+// at a time per object, and the program has one, held by the download page.
+// StartFileDownload returns at once; a thread of this object learns the file's length
+// and writes the body into savePath + ".tmp", which becomes savePath when complete.
+// Every report (progress, started, refused, finished) reaches the thread that owns this
+// object, queued and in order; progress only when the whole percent changes.
 #pragma once
 
 #include <QObject>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,7 +37,7 @@ public:
     // Why a download did not start.
     enum class Refusal {
         None, // it started
-        Busy, // another download of the program runs
+        Busy, // another download of this object runs
         NotWebAddress,
         CannotWriteFile, // savePath + ".tmp" cannot be opened or started again
         CannotOpenAddress, // no connection, an address libcurl refuses, or an error answer
@@ -50,33 +49,41 @@ public:
     explicit FileDownload(QObject* parent = nullptr);
     ~FileDownload() override;
 
-    // False at once while any download of the program runs, for an address that is not
-    // http or https, when the temporary file cannot be opened, when the address cannot
-    // be opened, or when the length is still unknown after `attempts` tries; `refusal`,
-    // when given, then tells which. True once the transfer has started; it goes on in the
-    // background. With `resume`, an existing savePath + ".tmp" is continued from its
-    // length. The address may hold raw GBK names and blanks: they are sent %-escaped.
+    // Returns at once. False while a download of this object runs, for an address that
+    // is not http or https, or when the temporary file cannot be opened; `refusal`, when
+    // given, then tells which. True when the download has been set going: then either
+    // `started` follows once the length is known, or `refused` when the address cannot
+    // be opened or the length is still unknown after `attempts` tries (each attempt
+    // opens the address afresh; a failure to open it ends the attempts at once). With
+    // `resume`, an existing savePath + ".tmp" is continued from its length. The address
+    // may hold raw GBK names and blanks: they are sent %-escaped.
     bool StartFileDownload(ProgressHandler handler, const std::string& address, const std::filesystem::path& savePath,
         int attempts, bool resume, Refusal* refusal = nullptr);
 
     // Ends a running download (or its start) as if the handler had answered 0.
     void cancel();
 
-    // Whether a download of the program runs (any instance).
-    [[nodiscard]] static bool anyRunning();
+    // From an accepted StartFileDownload until its `refused` or `finished` has been handled.
+    [[nodiscard]] bool isRunning() const;
 
     // Connection and stall time-outs; 20 s unless a test shortens them.
     void setTimeoutSeconds(int seconds);
 
 signals:
+    // The length is known and the body is on its way; progress reports follow.
+    void started();
+    // A download that StartFileDownload set going could not begin; no report came.
+    void refused(FileDownload::Refusal refusal);
     // After the last report of a download that had started.
     void finished(FileDownload::Outcome outcome);
 
 private:
     struct Transfer;
+    void runTransfer(const std::shared_ptr<Transfer>& transfer);
+    void deliverStarted();
     void deliverReport(const std::shared_ptr<Transfer>& transfer, const ProgressFigures& figures);
+    void deliverRefusal(Refusal refusal);
     void deliverEnd(const std::shared_ptr<Transfer>& transfer, Outcome outcome);
-    void runTransfer(std::shared_ptr<Transfer> transfer);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -48,9 +48,15 @@ void ChooseBook(AppContext& context)
     OpenBookPage(context);
     if (!player)
         return;
-    // The cover is read while the book page downloads in the background.
-    player->showCover(PageFetch(book.coverAddress));
-    player->showBookTitle(book.title);
+    // The cover is read while the book page downloads in the background. The window runs
+    // on during the wait: when another book was chosen meanwhile, that one's cover and
+    // heading stand.
+    const BookRecord chosen = book;
+    std::string cover = PageFetch(chosen.coverAddress);
+    if (context.state.CurrentBook.bookPageAddress != chosen.bookPageAddress)
+        return;
+    player->showCover(std::move(cover));
+    player->showBookTitle(chosen.title);
 }
 
 void OpenBookPage(AppContext& context)
@@ -85,7 +91,12 @@ void OpenFavouriteBook(AppContext& context)
     if (!player)
         return;
     player->clearEpisodes();
-    context.state.PageText = PageFetch(context.state.CurrentBook.bookPageAddress);
+    const std::string bookPage = context.state.CurrentBook.bookPageAddress;
+    std::string page = PageFetch(bookPage);
+    // The window runs on during the wait: a book opened meanwhile is the one shown.
+    if (context.state.CurrentBook.bookPageAddress != bookPage)
+        return;
+    context.state.PageText = std::move(page);
     const std::optional<BookPageContent> content
         = parseFavouriteBookPage(context.state.PageText, context.state.sites.CatalogueSite, context.state.SharedRegex);
     if (!content)
@@ -102,8 +113,14 @@ void OpenFavouriteBook(AppContext& context)
 void OpenStoredBook(AppContext& context)
 {
     Navigation& navigation = context.navigation;
-    if (PlayerOperations* player = navigation.playerPage())
-        player->showCover(PageFetch(context.state.CurrentBook.coverAddress));
+    const std::string bookPage = context.state.CurrentBook.bookPageAddress;
+    if (PlayerOperations* player = navigation.playerPage()) {
+        std::string cover = PageFetch(context.state.CurrentBook.coverAddress);
+        // The window runs on during the wait: a book opened meanwhile is the one shown.
+        if (context.state.CurrentBook.bookPageAddress != bookPage)
+            return;
+        player->showCover(std::move(cover));
+    }
     context.desktop.playSound(Desktop::Sound::Click);
     OpenFavouriteBook(context);
 

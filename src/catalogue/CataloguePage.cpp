@@ -259,8 +259,16 @@ void CataloguePage::LoadFirstCatalogueList()
 {
     SharedState& state = m_context.state;
     showEntries(ContentKind::Novels, {});
-    state.CategoryAddress = state.sites.CatalogueSite + "/yousheng/lei_135_";
-    state.PageText = PageFetch(state.sites.CatalogueSite + "/yousheng/lei_135_1.htm");
+    const std::string startCategory = state.sites.CatalogueSite + "/yousheng/lei_135_";
+    state.CategoryAddress = startCategory;
+    const std::string fetchBefore = state.FetchAddress;
+    const int pageBefore = state.CurrentPage;
+    std::string page = PageFetch(state.sites.CatalogueSite + "/yousheng/lei_135_1.htm");
+    // The window ran on during the wait: a category, a page or a book asked for meanwhile
+    // wins over the start-up list.
+    if (state.CategoryAddress != startCategory || state.FetchAddress != fetchBefore || state.CurrentPage != pageBefore)
+        return;
+    state.PageText = std::move(page);
     const auto entries = parseCatalogueList(
         state.PageText, int(ContentKind::Novels), state.sites.CatalogueSite, CountRule::StartUp, state.SharedRegex);
     if (!entries)

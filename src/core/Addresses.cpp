@@ -1,25 +1,45 @@
 #include "core/Addresses.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 
-namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix)
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < lowerPrefix.size())
+    if (text.size() < prefix.size())
         return false;
-    for (size_t i = 0; i < lowerPrefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != lowerPrefix[i])
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     }
     return true;
 }
 
-} // namespace
+bool containsNoCase(std::string_view text, std::string_view part)
+{
+    if (part.empty())
+        return true;
+    for (size_t i = 0; i + part.size() <= text.size(); ++i) {
+        if (startsWithNoCase(text.substr(i), part))
+            return true;
+    }
+    return false;
+}
 
 bool isWebAddress(std::string_view address)
 {
     return startsWithNoCase(address, "http://") || startsWithNoCase(address, "https://");
+}
+
+bool isPlayableAddress(std::string_view address)
+{
+    static constexpr std::array<std::string_view, 6> schemes { "http", "https", "mms", "mmsh", "mmst", "rtsp" };
+    const auto colon = address.find("://");
+    if (colon == std::string_view::npos || colon + 3 >= address.size())
+        return false;
+    const std::string_view scheme = address.substr(0, colon);
+    return std::any_of(schemes.begin(), schemes.end(),
+        [&](std::string_view known) { return known.size() == scheme.size() && startsWithNoCase(scheme, known); });
 }
 
 std::string encodeAddressBytes(std::string_view address)

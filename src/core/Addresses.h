@@ -6,8 +6,18 @@
 #include <string>
 #include <string_view>
 
+// Whether `text` begins with `prefix`, ASCII letters compared without regard to case.
+[[nodiscard]] bool startsWithNoCase(std::string_view text, std::string_view prefix);
+// Whether `part` occurs anywhere in `text`, ASCII letters compared without regard to case.
+[[nodiscard]] bool containsNoCase(std::string_view text, std::string_view part);
+
 // http and https only, in any letter case.
 [[nodiscard]] bool isWebAddress(std::string_view address);
+
+// What the media player may open: network streams only (http, https, mms, mmsh, mmst,
+// rtsp in any letter case, with something after "://"), so that a page can never make
+// the player open a local file or reach through one of libmpv's other protocols.
+[[nodiscard]] bool isPlayableAddress(std::string_view address);
 
 // Double-byte characters (a byte of 0x80 or above and the byte after it), blanks and
 // control bytes become %XX, byte by byte, with upper-case digits; everything else, "%"

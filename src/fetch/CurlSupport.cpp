@@ -1,36 +1,16 @@
 #include "fetch/CurlSupport.h"
 
-#include <cctype>
-#include <cstdio>
+#include "core/Addresses.h"
+#include "fetch/TransferThreads.h"
 
-namespace fetchsupport {
+#include <mutex>
+
+namespace transfer {
 
 void ensureCurlReady()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
-
-bool containsNoCase(std::string_view text, std::string_view part)
-{
-    if (part.empty())
-        return true;
-    for (size_t i = 0; i + part.size() <= text.size(); ++i) {
-        if (startsWithNoCase(text.substr(i), part))
-            return true;
-    }
-    return false;
 }
 
 void completeDefaultHeaders(std::string& headerText, std::string_view address)
@@ -83,26 +63,6 @@ void applyWebDefaults(CURL* easy)
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
 }
 
-void AbortSignal::abort()
-{
-    std::lock_guard lock(m_mutex);
-    m_aborted = true;
-    for (CURLM* multi : m_multis)
-        curl_multi_wakeup(multi);
-}
-
-void AbortSignal::attach(CURLM* multi)
-{
-    std::lock_guard lock(m_mutex);
-    m_multis.insert(multi);
-}
-
-void AbortSignal::detach(CURLM* multi)
-{
-    std::lock_guard lock(m_mutex);
-    m_multis.erase(multi);
-}
-
 CURLcode performTransfer(CURL* easy, AbortSignal* signal)
 {
     if (!signal)
@@ -142,4 +102,4 @@ CURLcode performTransfer(CURL* easy, AbortSignal* signal)
     return result;
 }
 
-} // namespace fetchsupport
+} // namespace transfer

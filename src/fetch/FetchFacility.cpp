@@ -2,9 +2,10 @@
 
 #include "core/Addresses.h"
 #include "core/Gbk.h"
-#include "fetch/CurlSupport.h"
+#include "fetch/Transfer.h"
+#include "fetch/TransferThreads.h"
 
-#include <QMetaObject>
+#include <curl/curl.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,8 +18,6 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-
-using namespace fetchsupport;
 
 namespace {
 
@@ -59,21 +58,6 @@ bool endpointOf(const std::string& url, Endpoint& endpoint)
     return ok;
 }
 
-long long announcedLength(std::string_view headerBlock)
-{
-    size_t start = 0;
-    while (start < headerBlock.size()) {
-        size_t end = headerBlock.find('\n', start);
-        if (end == std::string_view::npos)
-            end = headerBlock.size();
-        const std::string_view line = headerBlock.substr(start, end - start);
-        if (startsWithNoCase(line, "Content-Length:"))
-            return std::strtoll(std::string(line.substr(15)).c_str(), nullptr, 10);
-        start = end + 1;
-    }
-    return -1;
-}
-
 enum class Outcome { Complete, Failed, Stopped };
 
 } // namespace
@@ -81,267 +65,179 @@ enum class Outcome { Complete, Failed, Stopped };
 struct FetchFacility::Private {
     explicit Private(FetchFacility* owner)
         : q(owner)
+        , reports(owner)
     {
     }
 
     // Worker side ------------------------------------------------------------
 
-    // State of one request/response exchange (one hop of a redirect chain).
-    struct Hop {
-        Private* facility = nullptr;
-        const FetchTaskDescription* task = nullptr;
-        Snapshot* snapshot = nullptr;
-        Endpoint endpoint;
-        std::string headerBlock;
-        int status = 0;
-        bool connecting = false;
+    // One request/response exchange (one hop of a redirect chain), as the log tells it.
+    class Hop : public transfer::Observer {
+    public:
+        Hop(Private& facility, const FetchTaskDescription& task, Snapshot& snapshot, Endpoint endpoint)
+            : m_facility(facility)
+            , m_task(task)
+            , m_snapshot(snapshot)
+            , m_endpoint(std::move(endpoint))
+        {
+        }
+
+        [[nodiscard]] QString place() const
+        {
+            return QStringLiteral("%1:%2").arg(QString::fromStdString(m_endpoint.host)).arg(m_endpoint.port);
+        }
+
+        void connecting() override
+        {
+            if (m_connecting)
+                return;
+            m_connecting = true;
+            m_facility.postMessage(QStringLiteral("正在连接 [%1]").arg(place()), m_snapshot);
+        }
+
+        void requestSent(std::string_view headerText) override
+        {
+            if (!connected) {
+                connected = true;
+                m_facility.postMessage(QStringLiteral("连接 [%1]成功").arg(place()), m_snapshot);
+            }
+            m_facility.postMessage(fromGbk(headerText), m_snapshot);
+        }
+
+        bool headerLine(std::string_view line) override
+        {
+            if (line.starts_with("HTTP/"))
+                m_headerBytes = 0;
+            m_headerBytes += line.size();
+            if (m_headerBytes > maxHeaderBytes) {
+                m_facility.postMessage(QStringLiteral("HTTP返回头部信息过长"), m_snapshot);
+                refused = true;
+                return false;
+            }
+            return true;
+        }
+
+        BodyDecision answerArrived(const transfer::Answer& answer) override
+        {
+            m_facility.postMessage(fromGbk(answer.headerBlock), m_snapshot);
+            status = answer.status;
+            if (status >= 200 && status < 300)
+                return BodyDecision::Keep;
+            if (status >= 300 && status < 400)
+                return BodyDecision::Skip;
+            if (status == 400 || status == 403 || status == 404)
+                m_facility.postMessage(QStringLiteral("出现错误"), m_snapshot);
+            else
+                m_facility.postMessage(QStringLiteral("暂时不支持的返回, 返回号[%1]").arg(status), m_snapshot);
+            refused = true;
+            return BodyDecision::Stop;
+        }
+
+        // The local file is made the announced length before report 3, so that its
+        // size already tells the whole page's length.
+        void bodyStarted(long long, const transfer::Answer& answer) override
+        {
+            const long long length = answer.contentLength;
+            if (length > 0) {
+                std::error_code error;
+                std::filesystem::resize_file(std::filesystem::path(m_task.localFile), std::uintmax_t(length), error);
+            }
+            m_snapshot.total = length > 0 ? length : 0;
+            m_snapshot.done = 0;
+            bodyAccepted = true;
+            m_facility.postStatus(TransferStarted, m_snapshot);
+        }
+
+        // One progress report per block of the task's block size.
+        bool received(std::string_view bytes) override
+        {
+            if (m_facility.stopRequested)
+                return false;
+            const size_t blockSize = size_t(std::max(1, m_task.blockSize));
+            for (size_t offset = 0; offset < bytes.size(); offset += blockSize) {
+                m_snapshot.done += std::min(blockSize, bytes.size() - offset);
+                m_facility.postStatus(BlockReceived, m_snapshot);
+            }
+            return true;
+        }
+
         bool connected = false;
-        bool headersDone = false;
-        bool acceptingBody = false;
+        bool bodyAccepted = false;
         bool refused = false; // the exchange was broken off on purpose; its message is out
-        FILE* file = nullptr;
+        long status = 0;
+
+    private:
+        Private& m_facility;
+        const FetchTaskDescription& m_task;
+        Snapshot& m_snapshot;
+        Endpoint m_endpoint;
+        bool m_connecting = false;
+        size_t m_headerBytes = 0;
     };
 
     void postMessage(const QString& text, const Snapshot& snapshot)
     {
-        post([this, text, snapshot] { deliverMessage(text, snapshot); });
+        reports.post([this, text, snapshot] { deliverMessage(text, snapshot); });
     }
 
-    void postStatus(int kind, const Snapshot& snapshot)
+    void postStatus(Report kind, const Snapshot& snapshot)
     {
-        post([this, kind, snapshot] { deliverStatus(kind, snapshot); });
-    }
-
-    // Reports wait in one queue, in the order they were made, for the user-interface
-    // thread. A fast transfer makes a report per 1000 bytes far quicker than the page can
-    // show them; handing them over in slices of a few milliseconds keeps the window's own
-    // events and timers going meanwhile.
-    void post(std::function<void()> report)
-    {
-        std::lock_guard lock(reportMutex);
-        reports.push_back(std::move(report));
-        if (!drainPosted) {
-            drainPosted = true;
-            QMetaObject::invokeMethod(
-                q, [this] { drainReports(); }, Qt::QueuedConnection);
-        }
-    }
-
-    void drainReports()
-    {
-        constexpr auto slice = std::chrono::milliseconds(4);
-        const auto start = std::chrono::steady_clock::now();
-        for (;;) {
-            std::function<void()> report;
-            {
-                std::lock_guard lock(reportMutex);
-                if (reports.empty()) {
-                    drainPosted = false;
-                    return;
-                }
-                if (std::chrono::steady_clock::now() - start >= slice) {
-                    QMetaObject::invokeMethod(
-                        q, [this] { drainReports(); }, Qt::QueuedConnection);
-                    return;
-                }
-                report = std::move(reports.front());
-                reports.pop_front();
-            }
-            report();
-        }
-    }
-
-    static int markConnecting(void* data, curl_socket_t, curlsocktype)
-    {
-        auto* hop = static_cast<Hop*>(data);
-        if (!hop->connecting) {
-            hop->connecting = true;
-            hop->facility->postMessage(QStringLiteral("正在连接 [%1:%2]")
-                                           .arg(QString::fromStdString(hop->endpoint.host))
-                                           .arg(hop->endpoint.port),
-                *hop->snapshot);
-        }
-        return CURL_SOCKOPT_OK;
-    }
-
-    static int traceRequest(CURL*, curl_infotype type, char* data, size_t size, void* user)
-    {
-        auto* hop = static_cast<Hop*>(user);
-        if (type != CURLINFO_HEADER_OUT)
-            return 0;
-        if (!hop->connected) {
-            hop->connected = true;
-            hop->facility->postMessage(QStringLiteral("连接 [%1:%2]成功")
-                                           .arg(QString::fromStdString(hop->endpoint.host))
-                                           .arg(hop->endpoint.port),
-                *hop->snapshot);
-        }
-        hop->facility->postMessage(fromGbk(std::string_view(data, size)), *hop->snapshot);
-        return 0;
-    }
-
-    static size_t receiveHeaderLine(char* data, size_t size, size_t count, void* user)
-    {
-        auto* hop = static_cast<Hop*>(user);
-        Private* facility = hop->facility;
-        const size_t length = size * count;
-        const std::string_view line(data, length);
-        if (line.starts_with("HTTP/")) {
-            hop->headerBlock.clear();
-            const size_t blank = line.find(' ');
-            hop->status
-                = blank == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(blank + 1, 3)).c_str());
-        }
-        hop->headerBlock.append(line);
-        if (hop->headerBlock.size() > maxHeaderBytes) {
-            facility->postMessage(QStringLiteral("HTTP返回头部信息过长"), *hop->snapshot);
-            hop->refused = true;
-            return 0;
-        }
-        if (line != "\r\n" && line != "\n")
-            return length;
-
-        facility->postMessage(fromGbk(hop->headerBlock), *hop->snapshot);
-        if (hop->status >= 100 && hop->status < 200)
-            return length;
-        hop->headersDone = true;
-        if (hop->status >= 200 && hop->status < 300)
-            return facility->startLocalFile(*hop) ? length : 0;
-        if (hop->status >= 300 && hop->status < 400)
-            return length;
-        if (hop->status == 400 || hop->status == 403 || hop->status == 404)
-            facility->postMessage(QStringLiteral("出现错误"), *hop->snapshot);
-        else
-            facility->postMessage(QStringLiteral("暂时不支持的返回, 返回号[%1]").arg(hop->status), *hop->snapshot);
-        hop->refused = true;
-        return 0;
-    }
-
-    // Creates the local file at the announced length before report 3, so that its
-    // size already tells the whole page's length.
-    bool startLocalFile(Hop& hop)
-    {
-        const long long length = announcedLength(hop.headerBlock);
-        hop.file = std::fopen(hop.task->localFile.c_str(), "wb");
-        if (!hop.file) {
-            hop.refused = true;
-            return false;
-        }
-        if (length > 0) {
-            std::error_code error;
-            std::filesystem::resize_file(std::filesystem::path(hop.task->localFile), std::uintmax_t(length), error);
-        }
-        hop.snapshot->total = length > 0 ? length : 0;
-        hop.snapshot->done = 0;
-        hop.acceptingBody = true;
-        postStatus(TransferStarted, *hop.snapshot);
-        return true;
-    }
-
-    static size_t receiveBody(char* data, size_t size, size_t count, void* user)
-    {
-        auto* hop = static_cast<Hop*>(user);
-        Private* facility = hop->facility;
-        const size_t length = size * count;
-        // Bodies of redirects and refusals are not the page.
-        if (!hop->acceptingBody)
-            return length;
-        if (facility->stopRequested)
-            return 0;
-        const size_t blockSize = size_t(std::max(1, hop->task->blockSize));
-        for (size_t offset = 0; offset < length; offset += blockSize) {
-            const size_t piece = std::min(blockSize, length - offset);
-            if (std::fwrite(data + offset, 1, piece, hop->file) != piece) {
-                hop->refused = true;
-                return 0;
-            }
-            hop->snapshot->done += piece;
-            facility->postStatus(BlockReceived, *hop->snapshot);
-        }
-        return length;
+        reports.post([this, kind, snapshot] { deliverStatus(kind, snapshot); });
     }
 
     Outcome exchange(const std::string& url, const FetchTaskDescription& task, Snapshot& snapshot, std::string& next)
     {
-        Hop hop;
-        hop.facility = this;
-        hop.task = &task;
-        hop.snapshot = &snapshot;
-        if (!endpointOf(url, hop.endpoint))
+        Endpoint endpoint;
+        if (!endpointOf(url, endpoint))
             return Outcome::Failed;
-        postMessage(QStringLiteral("正在解析域名 [%1]").arg(QString::fromStdString(hop.endpoint.host)), snapshot);
+        postMessage(QStringLiteral("正在解析域名 [%1]").arg(QString::fromStdString(endpoint.host)), snapshot);
 
-        EasyHandle easy(curl_easy_init());
-        if (!easy)
-            return Outcome::Failed;
-        CURL* handle = easy.get();
-        applyWebDefaults(handle);
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        transfer::Request request;
+        request.address = url;
+        request.targetFile = std::filesystem::path(task.localFile);
+        request.maxRedirects = 0; // each hop is logged and made by the attempt
         // Every page gets its own connection, so the log shows each connect.
-        curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, task.connectTimeoutMs)));
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(std::max(1, task.receiveTimeoutMs / 1000)));
-        if (task.speedLimit > 0)
-            curl_easy_setopt(handle, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(task.speedLimit));
+        request.freshConnection = true;
+        request.connectTimeoutMs = std::max(1, task.connectTimeoutMs);
+        request.stallTimeoutMs = std::max(1000, task.receiveTimeoutMs);
+        request.maxBytesPerSecond = task.speedLimit;
+        request.headerText = "Accept: */*\r\nCache-Control: no-cache\r\nPragma: no-cache\r\n";
+        request.traceRequests = true;
 
-        curl_slist* list = curl_slist_append(nullptr, "Accept: */*");
-        list = curl_slist_append(list, "Cache-Control: no-cache");
-        list = curl_slist_append(list, "Pragma: no-cache");
-        HeaderList headers(list);
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
-
-        curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, markConnecting);
-        curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &hop);
-        curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, traceRequest);
-        curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &hop);
-        curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeaderLine);
-        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &hop);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &hop);
-
-        const CURLcode result = performTransfer(handle, &abort);
-        if (hop.file)
-            std::fclose(hop.file);
+        Hop hop(*this, task, snapshot, endpoint);
+        const transfer::Result result = transfer::run(request, &hop, &abort);
 
         if (stopRequested)
             return Outcome::Stopped;
-        if (hop.refused)
+        if (hop.refused || result.outcome == transfer::Outcome::CannotWriteFile)
             return Outcome::Failed;
-        const QString place
-            = QStringLiteral("%1:%2").arg(QString::fromStdString(hop.endpoint.host)).arg(hop.endpoint.port);
-        switch (result) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-            postMessage(QStringLiteral("解析域名 [%1]出错").arg(QString::fromStdString(hop.endpoint.host)), snapshot);
+        switch (result.outcome) {
+        case transfer::Outcome::NameNotResolved:
+            postMessage(QStringLiteral("解析域名 [%1]出错").arg(QString::fromStdString(endpoint.host)), snapshot);
             return Outcome::Failed;
-        case CURLE_COULDNT_CONNECT:
-            postMessage(QStringLiteral("连接 [%1]失败").arg(place), snapshot);
+        case transfer::Outcome::CannotConnect:
+            postMessage(QStringLiteral("连接 [%1]失败").arg(hop.place()), snapshot);
             return Outcome::Failed;
-        case CURLE_OPERATION_TIMEDOUT:
+        case transfer::Outcome::TimedOut:
             if (!hop.connected)
-                postMessage(QStringLiteral("连接 [%1]超时").arg(place), snapshot);
+                postMessage(QStringLiteral("连接 [%1]超时").arg(hop.place()), snapshot);
             return Outcome::Failed;
-        case CURLE_SEND_ERROR:
+        case transfer::Outcome::SendFailed:
             postMessage(QStringLiteral("发送请求失败"), snapshot);
             return Outcome::Failed;
         default:
             break;
         }
-        if (hop.headersDone && hop.status >= 300 && hop.status < 400) {
-            char* location = nullptr;
-            curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
-            if (location && *location) {
-                next = location;
+        if (hop.status >= 300 && hop.status < 400) {
+            if (!result.redirectAddress.empty()) {
+                next = result.redirectAddress;
                 postMessage(QStringLiteral("重定向到 [%1]").arg(fromGbk(next)), snapshot);
                 return Outcome::Complete;
             }
             postMessage(QStringLiteral("暂时不支持的返回, 返回号[%1]").arg(hop.status), snapshot);
             return Outcome::Failed;
         }
-        return result == CURLE_OK && hop.acceptingBody ? Outcome::Complete : Outcome::Failed;
+        return result.outcome == transfer::Outcome::Completed && hop.bodyAccepted ? Outcome::Complete : Outcome::Failed;
     }
 
     // One attempt: the address and the redirects it leads to.
@@ -375,7 +271,7 @@ struct FetchFacility::Private {
             pauseWake.wait_for(lock, std::chrono::seconds(pause), [this] { return stopRequested.load(); });
         }
         auto content = std::make_shared<std::string>(readLocalFile(task.localFile));
-        post([this, snapshot, content] {
+        reports.post([this, snapshot, content] {
             endedFileContent = std::move(*content);
             deliverStatus(TaskEnded, snapshot);
             endedFileContent.clear();
@@ -409,7 +305,7 @@ struct FetchFacility::Private {
         emit q->message(text);
     }
 
-    void deliverStatus(int kind, const Snapshot& snapshot)
+    void deliverStatus(Report kind, const Snapshot& snapshot)
     {
         if (stopSeen && kind != TaskEnded)
             return;
@@ -424,33 +320,30 @@ struct FetchFacility::Private {
     }
 
     FetchFacility* q;
-    std::thread worker;
-    AbortSignal abort;
+    transfer::AbortSignal abort;
     std::mutex pauseMutex;
     std::condition_variable pauseWake;
     std::atomic<bool> stopRequested { false };
     std::atomic<bool> busy { false };
     std::atomic<int> retryPauseSeconds { 5 };
     std::string endedFileContent;
-    std::mutex reportMutex;
-    std::deque<std::function<void()>> reports;
-    bool drainPosted = false;
     Snapshot current;
     bool stopSeen = false;
+    transfer::ReportQueue reports;
+    // Last: the task's thread is joined before what it uses goes.
+    transfer::Workers worker;
 };
 
 FetchFacility::FetchFacility(QObject* parent)
     : QObject(parent)
     , d(std::make_unique<Private>(this))
 {
-    ensureCurlReady();
 }
 
 FetchFacility::~FetchFacility()
 {
     stop();
-    if (d->worker.joinable())
-        d->worker.join();
+    d->worker.joinAll();
 }
 
 std::string FetchFacility::takeLocalFileContent() { return std::exchange(d->endedFileContent, std::string()); }
@@ -463,15 +356,12 @@ int FetchFacility::addTask(const FetchTaskDescription& task)
     if (!isWebAddress(task.sourceAddress) || task.localFile.empty()
         || !endpointOf(encodeAddressBytes(task.sourceAddress), endpoint))
         return 0;
-    // The previous worker has posted its last report, so this does not wait for long.
-    if (d->worker.joinable())
-        d->worker.join();
     d->stopRequested = false;
     d->abort.reset();
     d->stopSeen = false;
     d->current = {};
     d->busy = true;
-    d->worker = std::thread([this, task] { d->run(task); });
+    d->worker.start([this, task] { d->run(task); });
     return 1;
 }
 

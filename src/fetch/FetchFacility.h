@@ -1,6 +1,7 @@
 // The background download facility: downloads one address into a local file on a
-// thread of its own and reports step messages and status reports, delivered on the
-// user-interface thread one at a time, in order, with report 4 last.
+// thread of its own over the transfer layer (fetch/Transfer.h) and reports step
+// messages and status reports, delivered on the user-interface thread one at a time,
+// in order, with TaskEnded last.
 #pragma once
 
 #include <QObject>
@@ -10,23 +11,22 @@
 #include <memory>
 #include <string>
 
+// What one download of the facility is: always a download into `localFile`, over one connection.
 struct FetchTaskDescription {
-    int transferKind = 1;        // 4096 = download
     std::string sourceAddress;
     std::string localFile;
-    int connections = 1;
-    int speedLimit = 0;          // bytes per second, 0 = none
+    int speedLimit = 0; // bytes per second, 0 = none
     int connectTimeoutMs = 20000;
-    int sendTimeoutMs = 20000;
-    int receiveTimeoutMs = 20000;
-    int stopTimeMs = 1000;
-    int blockSize = 20480;       // bytes per progress report
+    int receiveTimeoutMs = 20000; // given up after this long without one byte
+    int blockSize = 20480; // bytes per progress report
 };
 
 class FetchFacility : public QObject {
     Q_OBJECT
 public:
-    enum Report { TransferStarted = 3, TaskEnded = 4, BlockReceived = 16 };
+    // The kinds of status report, with the numbers the fetch task's handler knows them by.
+    enum Report : int { TransferStarted = 3, TaskEnded = 4, BlockReceived = 16 };
+    Q_ENUM(Report)
 
     explicit FetchFacility(QObject* parent = nullptr);
     ~FetchFacility() override;
@@ -41,11 +41,11 @@ public:
     // The length the server announced for the running transfer, as of the report
     // being handled; 0 when it announced none.
     [[nodiscard]] long long totalLength() const;
-    // While report 4 is handled: the local file's bytes as they stood when the task
+    // While TaskEnded is handled: the local file's bytes as they stood when the task
     // ended, read on the transfer's thread so that a page of many MB does not hold up
     // the window. Empty for a missing file; a second call gives empty.
     [[nodiscard]] std::string takeLocalFileContent();
-    // Stops the running transfer; its resume data is dropped. Report 4 follows.
+    // Stops the running transfer; its resume data is dropped. TaskEnded follows.
     void stop();
     [[nodiscard]] bool isTransferring() const;
 
@@ -54,7 +54,7 @@ public:
 
 signals:
     void message(const QString& text);
-    void status(int kind);
+    void status(FetchFacility::Report kind);
 
 private:
     struct Private;

@@ -34,7 +34,6 @@ void FetchTask::StartFetch()
 {
     FetchTaskDescription task;
     task.sourceAddress = m_state.FetchAddress;
-    task.transferKind = 4096;
     const std::string pageFile = PageFile();
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(besideProgram("config")), error);
@@ -59,7 +58,7 @@ void FetchTask::FetchMessageHandler(const QString& message)
     m_desktop.showMessage(QStringLiteral("读取失败，您可能没有连接网络!"));
 }
 
-void FetchTask::FetchStatusHandler(int kind)
+void FetchTask::FetchStatusHandler(FetchFacility::Report kind)
 {
     switch (kind) {
     case FetchFacility::TransferStarted:

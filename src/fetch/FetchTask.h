@@ -3,6 +3,8 @@
 // read into PageText and the parser registered for TaskName runs.
 #pragma once
 
+#include "fetch/FetchFacility.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,7 +13,6 @@
 #include <string>
 
 class Desktop;
-class FetchFacility;
 class Navigation;
 struct SharedState;
 
@@ -26,7 +27,7 @@ public:
 
     void StartFetch();
     void FetchMessageHandler(const QString& message);
-    void FetchStatusHandler(int kind);
+    void FetchStatusHandler(FetchFacility::Report kind);
     void ResetLoadingPage();
 
     // besideProgram("config/temp.dat")

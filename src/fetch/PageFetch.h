@@ -1,5 +1,6 @@
 // Blocking request of one resource by address. The transfer runs on a worker thread
-// while the caller waits in a local event loop, so the window keeps working.
+// while the caller waits in a local event loop, so the window keeps working; what may
+// run inside that wait, and what a caller must expect afterwards, is in fetch/Transfer.h.
 // Returns the body bytes; empty when the session, connection or request cannot be opened.
 #pragma once
 

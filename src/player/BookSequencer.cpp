@@ -1,5 +1,6 @@
 #include "player/BookSequencer.h"
 
+#include "core/Addresses.h"
 #include "core/Desktop.h"
 #include "core/SharedState.h"
 #include "player/EpisodeScript.h"

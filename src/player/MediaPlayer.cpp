@@ -6,22 +6,6 @@
 #include <cmath>
 #include <string_view>
 
-bool isPlayableAddress(const std::string& address)
-{
-    // Only network streams: a page must never make the player open a local file or
-    // reach through one of libmpv's other protocols.
-    static constexpr std::array<std::string_view, 6> schemes { "http", "https", "mms", "mmsh", "mmst", "rtsp" };
-    const auto colon = address.find("://");
-    if (colon == std::string::npos || colon + 3 >= address.size())
-        return false;
-    const std::string_view scheme(address.data(), colon);
-    return std::any_of(schemes.begin(), schemes.end(), [&](std::string_view known) {
-        return known.size() == scheme.size()
-            && std::equal(known.begin(), known.end(), scheme.begin(),
-                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-    });
-}
-
 MediaPlayer::MediaPlayer(QObject* parent)
     : QObject(parent)
 {

@@ -83,6 +83,5 @@ protected:
     double m_speed = 1.0;
 };
 
-[[nodiscard]] bool isPlayableAddress(const std::string& address);
 // The nearest of the speeds a listener may choose.
 [[nodiscard]] double nearestSpeed(double speed);

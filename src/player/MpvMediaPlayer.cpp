@@ -1,5 +1,6 @@
 #include "player/MpvMediaPlayer.h"
 
+#include "core/Addresses.h"
 #include "player/MpvSettings.h"
 
 #include <QMetaObject>

@@ -1,6 +1,7 @@
 // A media player whose state the test scripts, and which records what it was told.
 #pragma once
 
+#include "core/Addresses.h"
 #include "player/MediaPlayer.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 
 #include "LoopbackFileServer.h"
 #include "support/EnvironmentProxy.h"
+#include "support/FileBytes.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -46,18 +47,6 @@ std::shared_ptr<const std::string> makeBody(size_t size)
     return body;
 }
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void writeFile(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 int freePort()
 {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -69,6 +58,29 @@ int freePort()
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&where), &length);
     ::close(probe);
     return ntohs(where.sin_port);
+}
+
+// Starts a download and waits until it has begun or was refused, which the start no
+// longer waits for itself: true once the length is known, false with `refusal` told.
+bool startAndSettle(FileDownload& download, FileDownload::ProgressHandler handler, const std::string& address,
+    const fs::path& save, int attempts, FileDownload::Refusal* refusal = nullptr)
+{
+    std::optional<bool> begun;
+    FileDownload::Refusal why = FileDownload::Refusal::None;
+    const QMetaObject::Connection started = QObject::connect(&download, &FileDownload::started, [&] { begun = true; });
+    const QMetaObject::Connection refused
+        = QObject::connect(&download, &FileDownload::refused, [&](FileDownload::Refusal laterRefusal) {
+              why = laterRefusal;
+              begun = false;
+          });
+    if (!download.StartFileDownload(std::move(handler), address, save, attempts, true, &why))
+        begun = false;
+    (void)waitFor([&] { return begun.has_value(); }, WaitBoundMs);
+    QObject::disconnect(started);
+    QObject::disconnect(refused);
+    if (refusal)
+        *refusal = why;
+    return begun.value_or(false);
 }
 
 class FileDownloadTest : public ::testing::Test {
@@ -99,12 +111,13 @@ protected:
         m_outcome.reset();
         m_reports.clear();
         m_refusal = FileDownload::Refusal::None;
-        return m_download.StartFileDownload(
+        return startAndSettle(
+            m_download,
             [this, answer](long long total, long long soFar, int percent, int speed) {
                 m_reports.push_back({ total, soFar, percent, speed });
                 return answer ? answer() : 1;
             },
-            address, m_save, attempts, true, &m_refusal);
+            address, m_save, attempts, &m_refusal);
     }
 
     bool waitForEnd()
@@ -146,7 +159,7 @@ TEST_F(FileDownloadTest, CompleteDownloadReportsOnceAt100AndLeavesTheServedBytes
     EXPECT_FALSE(fs::exists(m_tmp));
     ASSERT_EQ(m_server.requests().size(), 1u);
     EXPECT_EQ(m_server.requests()[0].range, "");
-    EXPECT_FALSE(FileDownload::anyRunning());
+    EXPECT_FALSE(m_download.isRunning());
 }
 
 TEST_F(FileDownloadTest, ResumeAsksForTheRestAndCountsTheTmpInBytesSoFar)
@@ -243,20 +256,21 @@ TEST_F(FileDownloadTest, DroppedConnectionKeepsTheTmpAndTheNextDownloadCompletes
     EXPECT_FALSE(fs::exists(m_tmp));
 }
 
-TEST_F(FileDownloadTest, OneDownloadAtATimeForTheWholeProgram)
+TEST_F(FileDownloadTest, OneDownloadAtATimeForTheProgramsDownload)
 {
     serve(1'000'000);
     LoopbackFileServer::Faults hold;
     hold.holdAfter = 100'000;
     m_server.setFaults(hold);
     ASSERT_TRUE(start());
-    EXPECT_TRUE(FileDownload::anyRunning());
+    EXPECT_TRUE(m_download.isRunning());
 
-    FileDownload other;
+    // The program has one download, held by the download page: a second start of it is
+    // refused at once, before anything is asked of the server.
     int otherReports = 0;
     const fs::path otherSave = fs::path(m_dir.path().toStdString()) / "other.zip";
     FileDownload::Refusal refusal = FileDownload::Refusal::None;
-    EXPECT_FALSE(other.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
+    EXPECT_FALSE(m_download.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
         m_server.address("/dl/files/book.zip"), otherSave, 5, true, &refusal));
     EXPECT_EQ(refusal, FileDownload::Refusal::Busy);
     EXPECT_FALSE(m_download.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
@@ -316,12 +330,12 @@ TEST_F(FileDownloadTest, StartIsRefusedWhenTheAddressOrTheFileCannotBeOpened)
         const size_t before = m_server.requests().size();
         int reports = 0;
         Refusal refusal = Refusal::None;
-        EXPECT_FALSE(m_download.StartFileDownload(
-            [&](long long, long long, int, int) { return ++reports; }, c.address, c.save, 5, true, &refusal))
+        EXPECT_FALSE(startAndSettle(
+            m_download, [&](long long, long long, int, int) { return ++reports; }, c.address, c.save, 5, &refusal))
             << c.name;
         EXPECT_EQ(refusal, c.refusal) << c.name;
         EXPECT_EQ(m_server.requests().size() - before, c.requests) << c.name;
-        EXPECT_FALSE(FileDownload::anyRunning()) << c.name;
+        EXPECT_FALSE(m_download.isRunning()) << c.name;
         QCoreApplication::processEvents();
         EXPECT_EQ(reports, 0) << c.name;
         EXPECT_FALSE(fs::exists(c.save)) << c.name;
@@ -337,7 +351,7 @@ TEST_F(FileDownloadTest, LengthStillUnknownAfterTheAttemptsIsRefused)
     EXPECT_FALSE(start(3));
     EXPECT_EQ(m_refusal, FileDownload::Refusal::LengthUnknown);
     EXPECT_EQ(m_server.requests().size(), 3u);
-    EXPECT_FALSE(FileDownload::anyRunning());
+    EXPECT_FALSE(m_download.isRunning());
     EXPECT_FALSE(fs::exists(m_save));
 }
 
@@ -355,7 +369,7 @@ TEST_F(FileDownloadTest, HandlerAnsweringZeroEndsTheDownloadWithoutFurtherReport
     EXPECT_EQ(m_reports.size(), 1u);
     EXPECT_FALSE(fs::exists(m_save));
     EXPECT_TRUE(fs::exists(m_tmp));
-    EXPECT_FALSE(FileDownload::anyRunning());
+    EXPECT_FALSE(m_download.isRunning());
 }
 
 TEST_F(FileDownloadTest, NamesInGbkAndBlanksAreAskedForEscapedAndResumeToo)
@@ -401,6 +415,45 @@ TEST_F(FileDownloadTest, AProxyNamedByTheEnvironmentIsNotTaken)
     EXPECT_EQ(m_server.requests().size(), 1u);
     EXPECT_EQ(proxy.connections(), 0);
     EXPECT_TRUE(readFile(m_save) == *m_body);
+}
+
+TEST_F(FileDownloadTest, StartReturnsAtOnceWhileTheServerHoldsTheAnswer)
+{
+    // A server that never answers: the system completes the connection in the listening
+    // queue, the request is sent, and no answer ever comes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where {};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof where;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length);
+    const std::string address = "http://127.0.0.1:" + std::to_string(ntohs(where.sin_port)) + "/dl/files/book.zip";
+    std::optional<FileDownload::Refusal> refused;
+    bool started = false;
+    QObject::connect(&m_download, &FileDownload::refused, [&](FileDownload::Refusal why) { refused = why; });
+    QObject::connect(&m_download, &FileDownload::started, [&] { started = true; });
+    int reports = 0;
+    FileDownload::Refusal refusal = FileDownload::Refusal::Busy;
+    ASSERT_TRUE(m_download.StartFileDownload(
+        [&](long long, long long, int, int) { return ++reports; }, address, m_save, 5, true, &refusal));
+    EXPECT_EQ(refusal, FileDownload::Refusal::None);
+    EXPECT_TRUE(m_download.isRunning());
+    // The window goes on meanwhile; the download neither starts nor gives up.
+    settle(300);
+    EXPECT_FALSE(refused.has_value());
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(m_download.isRunning());
+
+    m_download.cancel();
+    ASSERT_TRUE(waitFor([&] { return refused.has_value(); }, WaitBoundMs));
+    EXPECT_EQ(*refused, FileDownload::Refusal::Cancelled);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(m_download.isRunning());
+    EXPECT_FALSE(m_outcome.has_value());
+    ::close(listener);
 }
 
 TEST(ProgressFigures, StartingLengthCountsInBytesAndPercentButNotInSpeed)

@@ -26,7 +26,7 @@ size_t keepBody(char* data, size_t size, size_t count, void* target)
 // A libcurl handle as it comes, for the check that the proxy of this test is real.
 std::string bareCurlGet(const std::string& address)
 {
-    fetchsupport::ensureCurlReady();
+    transfer::ensureCurlReady();
     std::string body;
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
@@ -56,7 +56,6 @@ std::string fetchFacilityGet(const std::string& address)
     bool ended = false;
     QObject::connect(&facility, &FetchFacility::status, [&](int kind) { ended |= kind == FetchFacility::TaskEnded; });
     FetchTaskDescription task;
-    task.transferKind = 4096;
     task.sourceAddress = address;
     task.localFile = folder.filePath(QStringLiteral("temp.dat")).toStdString();
     if (facility.addTask(task) != 1 || !QTest::qWaitFor([&] { return ended; }, 60000))

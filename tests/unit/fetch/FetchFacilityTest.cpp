@@ -57,7 +57,6 @@ protected:
     FetchTaskDescription task(const std::string& address, int blockSize = 1000) const
     {
         FetchTaskDescription description;
-        description.transferKind = 4096;
         description.sourceAddress = address;
         description.localFile = localFile();
         description.blockSize = blockSize;

@@ -2,6 +2,7 @@
 #include "player/EpisodeScript.h"
 
 #include "core/Gbk.h"
+#include "core/Addresses.h"
 #include "player/MediaPlayer.h"
 
 #include <gtest/gtest.h>

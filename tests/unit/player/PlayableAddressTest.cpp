@@ -1,4 +1,5 @@
 // Which addresses the media player accepts.
+#include "core/Addresses.h"
 #include "player/MediaPlayer.h"
 #include "player/MpvMediaPlayer.h"
 

@@ -2,6 +2,7 @@
 #include "radio/StationTables.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
+#include "core/Addresses.h"
 #include "player/MediaPlayer.h"
 #include "radio/StationDirectory.h"
 
