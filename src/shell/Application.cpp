@@ -43,6 +43,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <utility>
 
 static void initShellResources() { Q_INIT_RESOURCE(pictures); }
 
@@ -154,11 +156,9 @@ void Application::registerParsers()
 
 CataloguePage* Application::cataloguePage() { return qobject_cast<CataloguePage*>(m_host.loadPage(PageId::Catalogue)); }
 
-bool Application::createMediaPlayer()
+bool Application::createMediaPlayer(MpvMediaPlayer::Engine engine)
 {
-    MpvMediaPlayer::Options options;
-    options.nullAudio = m_options.nullAudio;
-    m_player = MpvMediaPlayer::create(options);
+    m_player = MpvMediaPlayer::create(std::move(engine));
     if (!m_player)
         return false;
     m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history, &m_sleepTimer });
@@ -223,6 +223,11 @@ bool Application::takeInstanceLock()
 
 bool Application::start()
 {
+    // libmpv takes a while to start: it does so on a thread of its own meanwhile.
+    MpvMediaPlayer::Options playerOptions;
+    playerOptions.nullAudio = m_options.nullAudio;
+    std::future<MpvMediaPlayer::Engine> engine
+        = std::async(std::launch::async, [playerOptions] { return MpvMediaPlayer::startEngine(playerOptions); });
     if (!takeInstanceLock())
         return false;
     // The history belongs to this folder's running copy: read once here, written back at quit.
@@ -235,7 +240,7 @@ bool Application::start()
     QApplication::setQuitOnLastWindowClosed(false);
     // The main window drives the player from its hotkeys, so the player comes first;
     // without one the program cannot play anything and ends with its message.
-    if (!createMediaPlayer()) {
+    if (!createMediaPlayer(engine.get())) {
         m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
         return false;
     }

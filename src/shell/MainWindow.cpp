@@ -7,6 +7,7 @@
 #include "player/MediaPlayer.h"
 #include "shell/ClockText.h"
 #include "shell/NewsView.h"
+#include "shell/ShellPictures.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -25,6 +26,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,13 +78,24 @@ QIcon pictureButtonIcon(int button)
 // outline are drawn transparent instead, and the outline only decides where clicks land.
 bool outlineIsDrawn() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-// The background with its white parts left out: what the window's outline keeps.
-QPixmap outlinedBackground(const QPixmap& background)
+// What the window paints: the background, and where the outline is drawn, with its
+// white parts left out. Elsewhere the window's outline hides those parts already.
+QPixmap paintedBackground(QImage background, const QBitmap& outline)
 {
-    QPixmap outlined = background;
-    outlined.setMask(background.createMaskFromColor(Qt::white));
-    return outlined;
+    QPixmap painted = QPixmap::fromImage(std::move(background));
+    if (outlineIsDrawn())
+        painted.setMask(outline);
+    return painted;
 }
+
+// The mask that leaves out the picture's white parts.
+QBitmap whiteLeftOut(const QImage& picture)
+{
+    return QBitmap::fromImage(
+        picture.convertToFormat(QImage::Format_ARGB32).createMaskFromColor(QColor(Qt::white).rgba()));
+}
+
+QIcon programIcon() { return QIcon(QPixmap::fromImage(readShellPicture(QStringLiteral(":/pictures/tray.png")))); }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
 {
@@ -101,13 +114,14 @@ MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigat
     , m_desktop(desktop)
     , m_navigation(navigation)
     , m_player(player)
-    , m_background(QStringLiteral(":/pictures/background.png"))
-    , m_outlinedBackground(outlinedBackground(m_background))
     , m_trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
 {
+    QImage background = readShellPicture(QStringLiteral(":/pictures/background.png"));
+    m_outline = whiteLeftOut(background);
+    m_background = paintedBackground(std::move(background), m_outline);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(Title);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/tray.png")));
+    setWindowIcon(programIcon());
     setGeometry(50, 50, 749, 476);
     setFixedSize(749, 476);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -216,8 +230,7 @@ void MainWindow::buildFunctionMenu()
 
 void MainWindow::cutOutline()
 {
-    // White in the background picture is outside the window.
-    setMask(m_background.createMaskFromColor(Qt::white));
+    setMask(m_outline);
 }
 
 void MainWindow::refreshClock()
@@ -230,7 +243,7 @@ void MainWindow::refreshClock()
 
 void MainWindow::putUpTrayIcon()
 {
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/pictures/tray.png")), this);
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
     m_tray->setObjectName(QStringLiteral("trayIcon"));
     setTrayDetails(m_trayDetails);
     connect(m_tray, &QSystemTrayIcon::activated, this,
@@ -378,7 +391,7 @@ void MainWindow::closeButton()
 void MainWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_outlinedBackground);
+    painter.drawPixmap(0, 0, m_background);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event)

@@ -35,7 +35,7 @@ SplashPage::SplashPage(AppContext& context, QWidget* parent)
     , m_context(context)
 {
     initShellPictures();
-    m_banner.load(QStringLiteral(":/pictures/splash.png"));
+    m_banner = QPixmap::fromImage(readShellPicture(QStringLiteral(":/pictures/splash.png")));
     setObjectName(QStringLiteral("SplashPage"));
     setGeometry(33, 50, 679, 388);
     setStyleSheet(QStringLiteral("QLabel { color: #dfe6ee; background: transparent; }"
