@@ -4,6 +4,7 @@
 #include "player/PlayerResources.h"
 
 #include <QFile>
+#include <QResource>
 
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
@@ -53,6 +54,11 @@ void closeSound(void* cookie) { delete static_cast<Reader*>(cookie); }
 
 QByteArray readResource(const char* path)
 {
+    // Stored as they are, the bytes compiled into the program are used in place: a
+    // copy would only take memory for as long as the program runs.
+    const QResource resource(QString::fromLatin1(path));
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly))
         return {};

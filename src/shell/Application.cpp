@@ -244,13 +244,13 @@ bool Application::start()
         m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
         return false;
     }
+    // The style comes before the widgets, which would otherwise be styled twice.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(programPalette());
     m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, *m_player);
     m_host.setMainWindow(m_mainWindow.get());
     m_qtDesktop.setDialogParent(m_mainWindow.get());
-    m_mainWindow->startNewsStrip();
     m_mainWindow->cutOutline();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(programPalette());
 
     RegisterHotkeys();
 
@@ -281,6 +281,8 @@ bool Application::start()
     // The splash hands over to the app centre when its bar is full.
     m_host.loadPage(PageId::Splash);
     m_mainWindow->show();
+    // The news strip shows only once its page has come, so it is asked for last.
+    m_mainWindow->startNewsStrip();
     m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
     startMpris();
     m_instanceLock->listenForRaise([this] { raiseMainWindow(); });
