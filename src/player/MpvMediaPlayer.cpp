@@ -42,14 +42,36 @@ void setFlag(mpv_handle* handle, const char* name, bool value)
 
 } // namespace
 
-std::unique_ptr<MpvMediaPlayer> MpvMediaPlayer::create(const Options& options, QObject* parent)
+MpvMediaPlayer::Engine::Engine(Engine&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr))
+{
+}
+
+MpvMediaPlayer::Engine& MpvMediaPlayer::Engine::operator=(Engine&& other) noexcept
+{
+    if (this != &other) {
+        if (m_handle)
+            mpv_terminate_destroy(m_handle);
+        m_handle = std::exchange(other.m_handle, nullptr);
+    }
+    return *this;
+}
+
+MpvMediaPlayer::Engine::~Engine()
+{
+    if (m_handle)
+        mpv_terminate_destroy(m_handle);
+}
+
+MpvMediaPlayer::Engine MpvMediaPlayer::startEngine(const Options& options)
 {
     // libmpv refuses to start under a numeric locale other than "C"; Qt may have set
-    // the user's locale when the application object was made.
+    // the user's locale when the application object was made. (Setting the locale it
+    // has already changes nothing, so this is safe beside other threads.)
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* handle = mpv_create();
     if (!handle)
-        return nullptr;
+        return {};
 
     applyCommonMpvSettings(handle, options.nullAudio);
     const std::string timeout = std::to_string(options.networkTimeoutSeconds);
@@ -65,9 +87,16 @@ std::unique_ptr<MpvMediaPlayer> MpvMediaPlayer::create(const Options& options, Q
 
     if (mpv_initialize(handle) < 0) {
         mpv_terminate_destroy(handle);
-        return nullptr;
+        return {};
     }
-    return std::unique_ptr<MpvMediaPlayer>(new MpvMediaPlayer(handle, parent));
+    return Engine(handle);
+}
+
+std::unique_ptr<MpvMediaPlayer> MpvMediaPlayer::create(Engine engine, QObject* parent)
+{
+    if (!engine)
+        return nullptr;
+    return std::unique_ptr<MpvMediaPlayer>(new MpvMediaPlayer(std::exchange(engine.m_handle, nullptr), parent));
 }
 
 MpvMediaPlayer::MpvMediaPlayer(mpv_handle* handle, QObject* parent)

@@ -25,8 +25,35 @@ public:
         int networkTimeoutSeconds = 20;
     };
 
+    // libmpv started with the player's settings, not yet a player. Starting takes a
+    // while, so it may be done on another thread while the window is being built; the
+    // player is then made from it on the thread it lives on. Empty when libmpv cannot
+    // be started.
+    class Engine {
+    public:
+        Engine() = default;
+        Engine(Engine&& other) noexcept;
+        Engine& operator=(Engine&& other) noexcept;
+        ~Engine();
+        explicit operator bool() const { return m_handle != nullptr; }
+
+    private:
+        friend class MpvMediaPlayer;
+        explicit Engine(mpv_handle* handle)
+            : m_handle(handle)
+        {
+        }
+        mpv_handle* m_handle = nullptr;
+    };
+
+    // Safe on any thread.
+    [[nodiscard]] static Engine startEngine(const Options& options);
     // nullptr when libmpv cannot be started; the program then cannot play anything.
-    [[nodiscard]] static std::unique_ptr<MpvMediaPlayer> create(const Options& options, QObject* parent = nullptr);
+    [[nodiscard]] static std::unique_ptr<MpvMediaPlayer> create(Engine engine, QObject* parent = nullptr);
+    [[nodiscard]] static std::unique_ptr<MpvMediaPlayer> create(const Options& options, QObject* parent = nullptr)
+    {
+        return create(startEngine(options), parent);
+    }
     [[nodiscard]] static std::unique_ptr<MpvMediaPlayer> create() { return create(Options {}); }
     ~MpvMediaPlayer() override;
 

@@ -4,6 +4,7 @@
 #include "player/PlayerResources.h"
 
 #include <QFile>
+#include <QResource>
 
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -53,6 +56,11 @@ void closeSound(void* cookie) { delete static_cast<Reader*>(cookie); }
 
 QByteArray readResource(const char* path)
 {
+    // Stored as they are, the bytes compiled into the program are used in place: a
+    // copy would only take memory for as long as the program runs.
+    const QResource resource(QString::fromLatin1(path));
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -61,9 +69,69 @@ QByteArray readResource(const char* path)
 
 } // namespace
 
+namespace {
+
+quint32 littleEndian(const char* bytes, int count)
+{
+    quint32 value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+} // namespace
+
+// A sound as libmpv's raw-audio reader takes it: the samples of a plain PCM wave file
+// and how to read them. Read so, libmpv does not try each of its container readers on
+// the bytes, which would keep most of those in memory for as long as the program runs.
+struct RawSound {
+    QByteArray wave;
+    // Empty where the file is not plain PCM: the whole file is then played as it is.
+    QByteArray samples;
+    std::string format;
+    std::string rate;
+    std::string channels;
+};
+
+static RawSound rawSound(QByteArray wave)
+{
+    RawSound sound { std::move(wave), {}, {}, {}, {} };
+    const QByteArray& bytes = sound.wave;
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return sound;
+    quint32 tag = 0, channels = 0, rate = 0, bits = 0;
+    qsizetype at = 12;
+    while (at + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(at, 4);
+        const qsizetype body = at + 8;
+        const qsizetype size = std::min<qsizetype>(littleEndian(bytes.constData() + at + 4, 4), bytes.size() - body);
+        if (id == "fmt " && size >= 16) {
+            tag = littleEndian(bytes.constData() + body, 2);
+            channels = littleEndian(bytes.constData() + body + 2, 2);
+            rate = littleEndian(bytes.constData() + body + 4, 4);
+            bits = littleEndian(bytes.constData() + body + 14, 2);
+        } else if (id == "data") {
+            const char* format = bits == 8 ? "u8"
+                : bits == 16               ? "s16le"
+                : bits == 24               ? "s24le"
+                : bits == 32               ? "s32le"
+                                           : nullptr;
+            if (tag == 1 && format && channels > 0 && rate > 0 && size > 0) {
+                sound.samples = QByteArray::fromRawData(bytes.constData() + body, size);
+                sound.format = format;
+                sound.rate = std::to_string(rate);
+                sound.channels = std::to_string(channels);
+            }
+            break;
+        }
+        at = body + size + (size & 1);
+    }
+    return sound;
+}
+
 struct SoundStreams {
-    const QByteArray* click;
-    const QByteArray* start;
+    RawSound click;
+    RawSound start;
 };
 
 static int openSound(void* userData, char* uri, mpv_stream_cb_info* info)
@@ -72,9 +140,10 @@ static int openSound(void* userData, char* uri, mpv_stream_cb_info* info)
     // player is made, so reading them here needs no lock.
     const auto* player = static_cast<const SoundStreams*>(userData);
     const std::string_view address(uri);
-    const QByteArray* data = address == ClickAddress ? player->click
-        : address == StartAddress                    ? player->start
-                                                     : nullptr;
+    const RawSound* sound = address == ClickAddress ? &player->click
+        : address == StartAddress                   ? &player->start
+                                                    : nullptr;
+    const QByteArray* data = !sound ? nullptr : sound->samples.isEmpty() ? &sound->wave : &sound->samples;
     if (!data || data->isEmpty())
         return MPV_ERROR_LOADING_FAILED;
     info->cookie = new Reader { data };
@@ -107,9 +176,8 @@ std::unique_ptr<SoundPlayer> SoundPlayer::create(const Options& options)
 
 SoundPlayer::SoundPlayer(mpv_handle* handle)
     : m_handle(handle)
-    , m_click(waveFile(Desktop::Sound::Click))
-    , m_start(waveFile(Desktop::Sound::Start))
-    , m_streams(new SoundStreams { &m_click, &m_start })
+    , m_streams(
+          new SoundStreams { rawSound(waveFile(Desktop::Sound::Click)), rawSound(waveFile(Desktop::Sound::Start)) })
 {
     mpv_stream_cb_add_ro(m_handle, Protocol, m_streams.get(), openSound);
 }
@@ -120,6 +188,15 @@ void SoundPlayer::play(Desktop::Sound sound)
 {
     // Nobody waits for this handle's events; drop them so that its queue never fills.
     discardEvents();
+    const RawSound& raw = sound == Desktop::Sound::Click ? m_streams->click : m_streams->start;
+    if (raw.samples.isEmpty()) {
+        mpv_set_option_string(m_handle, "demuxer", "lavf");
+    } else {
+        mpv_set_option_string(m_handle, "demuxer", "rawaudio");
+        mpv_set_option_string(m_handle, "demuxer-rawaudio-format", raw.format.c_str());
+        mpv_set_option_string(m_handle, "demuxer-rawaudio-rate", raw.rate.c_str());
+        mpv_set_option_string(m_handle, "demuxer-rawaudio-channels", raw.channels.c_str());
+    }
     const char* args[]
         = { "loadfile", sound == Desktop::Sound::Click ? ClickAddress : StartAddress, "replace", nullptr };
     mpv_command(m_handle, args);
@@ -131,6 +208,16 @@ bool SoundPlayer::isPlaying() const
     if (mpv_get_property(m_handle, "idle-active", MPV_FORMAT_FLAG, &idle) < 0)
         return false;
     return !idle;
+}
+
+std::string SoundPlayer::propertyText(const char* name) const
+{
+    char* text = mpv_get_property_string(m_handle, name);
+    if (!text)
+        return {};
+    std::string value(text);
+    mpv_free(text);
+    return value;
 }
 
 void SoundPlayer::discardEvents()

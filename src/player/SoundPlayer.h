@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <string>
 
 struct mpv_handle;
 struct SoundStreams;
@@ -29,6 +30,9 @@ public:
     void play(Desktop::Sound sound);
     // True while a sound is being played.
     [[nodiscard]] bool isPlaying() const;
+    // libmpv's own reading of one of its properties ("duration",
+    // "audio-params/samplerate"), empty when it has none.
+    [[nodiscard]] std::string propertyText(const char* name) const;
 
     // The compiled-in wave file of a sound.
     [[nodiscard]] static QByteArray waveFile(Desktop::Sound sound);
@@ -38,7 +42,5 @@ private:
     void discardEvents();
 
     mpv_handle* m_handle = nullptr;
-    QByteArray m_click;
-    QByteArray m_start;
     std::unique_ptr<SoundStreams> m_streams;
 };

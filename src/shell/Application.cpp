@@ -43,6 +43,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <utility>
 
 static void initShellResources() { Q_INIT_RESOURCE(pictures); }
 
@@ -146,11 +148,9 @@ void Application::registerParsers()
 
 CataloguePage* Application::cataloguePage() { return qobject_cast<CataloguePage*>(m_host.loadPage(PageId::Catalogue)); }
 
-bool Application::createMediaPlayer()
+bool Application::createMediaPlayer(MpvMediaPlayer::Engine engine)
 {
-    MpvMediaPlayer::Options options;
-    options.nullAudio = m_options.nullAudio;
-    m_player = MpvMediaPlayer::create(options);
+    m_player = MpvMediaPlayer::create(std::move(engine));
     if (!m_player)
         return false;
     m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history, &m_sleepTimer });
@@ -215,6 +215,11 @@ bool Application::takeInstanceLock()
 
 bool Application::start()
 {
+    // libmpv takes a while to start: it does so on a thread of its own meanwhile.
+    MpvMediaPlayer::Options playerOptions;
+    playerOptions.nullAudio = m_options.nullAudio;
+    std::future<MpvMediaPlayer::Engine> engine
+        = std::async(std::launch::async, [playerOptions] { return MpvMediaPlayer::startEngine(playerOptions); });
     if (!takeInstanceLock())
         return false;
     // The history belongs to this folder's running copy: read once here, written back at quit.
@@ -227,17 +232,17 @@ bool Application::start()
     QApplication::setQuitOnLastWindowClosed(false);
     // The main window drives the player from its hotkeys, so the player comes first;
     // without one the program cannot play anything and ends with its message.
-    if (!createMediaPlayer()) {
+    if (!createMediaPlayer(engine.get())) {
         m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
         return false;
     }
+    // The style comes before the widgets, which would otherwise be styled twice.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(programPalette());
     m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, *m_player);
     m_host.setMainWindow(m_mainWindow.get());
     m_qtDesktop.setDialogParent(m_mainWindow.get());
-    m_mainWindow->startNewsStrip();
     m_mainWindow->cutOutline();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(programPalette());
 
     RegisterHotkeys();
 
@@ -268,6 +273,8 @@ bool Application::start()
     // The splash hands over to the app centre when its bar is full.
     m_host.loadPage(PageId::Splash);
     m_mainWindow->show();
+    // The news strip shows only once its page has come, so it is asked for last.
+    m_mainWindow->startNewsStrip();
     m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
     startMpris();
     m_instanceLock->listenForRaise([this] { raiseMainWindow(); });

@@ -7,6 +7,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
+#include "player/MpvMediaPlayer.h"
 #include "player/SleepTimer.h"
 #include "player/WakeClock.h"
 #include "shell/PageHost.h"
@@ -22,7 +23,6 @@ class GlobalHotkeys;
 class InstanceLock;
 class MainWindow;
 class MediaPlayer;
-class MpvMediaPlayer;
 class MprisBridge;
 class MprisService;
 class StateProbe;
@@ -66,7 +66,7 @@ private:
     void registerPages();
     void registerParsers();
     bool takeInstanceLock();
-    bool createMediaPlayer();
+    bool createMediaPlayer(MpvMediaPlayer::Engine engine);
     void RegisterHotkeys();
     // The desktop's media controls; without a session bus the program goes on without them.
     void startMpris();

@@ -8,6 +8,7 @@
 #include "shell/ClockText.h"
 #include "shell/HotkeyTable.h"
 #include "shell/NewsView.h"
+#include "shell/ShellPictures.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"
 
@@ -28,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -79,13 +81,24 @@ QIcon pictureButtonIcon(int button)
 // outline are drawn transparent instead, and the outline only decides where clicks land.
 bool outlineIsDrawn() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-// The background with its white parts left out: what the window's outline keeps.
-QPixmap outlinedBackground(const QPixmap& background)
+// What the window paints: the background, and where the outline is drawn, with its
+// white parts left out. Elsewhere the window's outline hides those parts already.
+QPixmap paintedBackground(QImage background, const QBitmap& outline)
 {
-    QPixmap outlined = background;
-    outlined.setMask(background.createMaskFromColor(Qt::white));
-    return outlined;
+    QPixmap painted = QPixmap::fromImage(std::move(background));
+    if (outlineIsDrawn())
+        painted.setMask(outline);
+    return painted;
 }
+
+// The mask that leaves out the picture's white parts.
+QBitmap whiteLeftOut(const QImage& picture)
+{
+    return QBitmap::fromImage(
+        picture.convertToFormat(QImage::Format_ARGB32).createMaskFromColor(QColor(Qt::white).rgba()));
+}
+
+QIcon programIcon() { return QIcon(QPixmap::fromImage(readShellPicture(QStringLiteral(":/pictures/tray.png")))); }
 
 } // namespace
 
@@ -95,13 +108,14 @@ MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigat
     , m_desktop(desktop)
     , m_navigation(navigation)
     , m_player(player)
-    , m_background(QStringLiteral(":/pictures/background.png"))
-    , m_outlinedBackground(outlinedBackground(m_background))
     , m_trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
 {
+    QImage background = readShellPicture(QStringLiteral(":/pictures/background.png"));
+    m_outline = whiteLeftOut(background);
+    m_background = paintedBackground(std::move(background), m_outline);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(Title);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/tray.png")));
+    setWindowIcon(programIcon());
     setGeometry(50, 50, 749, 476);
     setFixedSize(749, 476);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -209,8 +223,7 @@ void MainWindow::buildFunctionMenu()
 
 void MainWindow::cutOutline()
 {
-    // White in the background picture is outside the window.
-    setMask(m_background.createMaskFromColor(Qt::white));
+    setMask(m_outline);
 }
 
 void MainWindow::refreshClock()
@@ -223,7 +236,7 @@ void MainWindow::refreshClock()
 
 void MainWindow::putUpTrayIcon()
 {
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/pictures/tray.png")), this);
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
     m_tray->setObjectName(QStringLiteral("trayIcon"));
     setTrayDetails(m_trayDetails);
     connect(m_tray, &QSystemTrayIcon::activated, this,
@@ -372,7 +385,7 @@ void MainWindow::closeButton()
 void MainWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_outlinedBackground);
+    painter.drawPixmap(0, 0, m_background);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 // bottom row of picture buttons, the tray icon and its menu.
 #pragma once
 
+#include <QBitmap>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -70,8 +71,10 @@ private:
     Desktop& m_desktop;
     Navigation& m_navigation;
     MediaPlayer& m_player;
+    // White in the background picture is outside the window.
+    QBitmap m_outline;
+    // What the window paints: where the outline is drawn, with its white parts left out.
     QPixmap m_background;
-    QPixmap m_outlinedBackground;
     std::function<bool()> m_trayAvailable;
     QFrame* m_newsFrame = nullptr;
     NewsView* m_newsView = nullptr;

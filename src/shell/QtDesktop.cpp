@@ -8,12 +8,24 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <utility>
+
 QtDesktop::QtDesktop()
-    : m_sounds(SoundPlayer::create())
+    : m_soundsStart([this] { soundsStarted(SoundPlayer::create()); })
 {
 }
 
-QtDesktop::~QtDesktop() = default;
+QtDesktop::~QtDesktop() { m_soundsStart.join(); }
+
+void QtDesktop::soundsStarted(std::unique_ptr<SoundPlayer> sounds)
+{
+    const std::lock_guard lock(m_soundsLock);
+    m_sounds = std::move(sounds);
+    m_soundsStarted = true;
+    if (m_sounds && m_soundWaiting)
+        m_sounds->play(*m_soundWaiting);
+    m_soundWaiting.reset();
+}
 
 void QtDesktop::showMessage(const QString& text)
 {
@@ -36,6 +48,9 @@ QString QtDesktop::askSaveFile(const QString& folder, const QString& fileName)
 
 void QtDesktop::playSound(Sound sound)
 {
-    if (m_sounds)
+    const std::lock_guard lock(m_soundsLock);
+    if (!m_soundsStarted)
+        m_soundWaiting = sound;
+    else if (m_sounds)
         m_sounds->play(sound);
 }

@@ -5,6 +5,9 @@
 #include "core/Desktop.h"
 
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 class QWidget;
 class SoundPlayer;
@@ -21,6 +24,15 @@ public:
     void playSound(Sound sound) override;
 
 private:
+    void soundsStarted(std::unique_ptr<SoundPlayer> sounds);
+
     QWidget* m_parent = nullptr;
+    // The sounds' player starts on a thread of its own, as libmpv takes a while to
+    // start and the window need not wait for it; a sound asked for meanwhile plays
+    // once it has started. The lock guards the three below.
+    std::mutex m_soundsLock;
+    bool m_soundsStarted = false;
+    std::optional<Sound> m_soundWaiting;
     std::unique_ptr<SoundPlayer> m_sounds;
+    std::thread m_soundsStart;
 };

@@ -28,7 +28,7 @@ SplashPage::SplashPage(AppContext& context, QWidget* parent)
     , m_context(context)
 {
     initShellPictures();
-    m_banner.load(QStringLiteral(":/pictures/splash.png"));
+    m_banner = QPixmap::fromImage(readShellPicture(QStringLiteral(":/pictures/splash.png")));
     setObjectName(QStringLiteral("SplashPage"));
     setGeometry(33, 50, 679, 388);
     setStyleSheet(themed("QLabel { color: @WindowText; background: transparent; }"

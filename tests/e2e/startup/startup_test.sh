@@ -5,6 +5,7 @@ set -uo pipefail
 program=$1
 standin=$2
 output=$3
+no_media_player=$4
 mkdir -p "$output"
 . "$(dirname "$0")/../common.sh"
 start_display
@@ -59,5 +60,24 @@ xdotool windowfocus --sync "$dialog" key --window "$dialog" Escape 2>/dev/null
 check "main window after the dialog" wait_for 20 has_window "松涛有声2.5免费版"
 check "closing the dialog stored t190" grep -q "t190" "$folder/data.ini"
 kill "$second" 2>/dev/null
+
+# 4. No media player can be started: the program says so, shows no main window,
+# asks for no list, and ends once the message is closed.
+folder="$work/three"
+install_copy "$folder"
+store_line "$folder" t5
+curl -s "$base/__log/clear" >/dev/null
+main=""
+LD_PRELOAD="$no_media_player" "$folder/songtao" >"$work/three.log" 2>&1 &
+third=$!
+pids+=($third)
+check "the missing media player is said" wait_for 20 message_shown
+box=$(message_box)
+geometry_of "$box"
+check "the message is not the main window" test "$WIDTH" -ne 749 -o "$HEIGHT" -ne 476
+check "no novel list asked for" not logged "GET /yousheng/lei_135_1.htm"
+import -window root "$output/no-media-player.png" 2>/dev/null
+dismiss_message
+check "the program ends after the message" wait_for 10 not kill -0 "$third"
 
 finish

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 // How long a wait may take before the test gives up.
@@ -37,6 +40,39 @@ TEST(PlayerSounds, PlayFromMemoryAndLeaveTheMediaPlayerAlone)
     EXPECT_EQ(player->propertyText("mute"), "no");
     EXPECT_EQ(player->propertyText("pause"), "no");
     EXPECT_EQ(player->propertyText("path"), server.address("/long.wav"));
+}
+
+// Each sound plays whole and at its own rate: libmpv reads the same length and sample
+// rate from what the sound player hands it as from the wave file served as it is.
+TEST(PlayerSounds, EachSoundPlaysAtTheLengthAndRateOfItsWaveFile)
+{
+    WaveServer server;
+    auto sounds = SoundPlayer::create({ .nullAudio = true });
+    ASSERT_NE(sounds, nullptr);
+    for (const Desktop::Sound sound : { Desktop::Sound::Click, Desktop::Sound::Start }) {
+        const std::string path = sound == Desktop::Sound::Click ? "/click.wav" : "/start.wav";
+        server.serve(path, SoundPlayer::waveFile(sound).toStdString());
+        auto reference = MpvMediaPlayer::create({ .nullAudio = true });
+        ASSERT_NE(reference, nullptr);
+        reference->setURL(server.address(path));
+        ASSERT_TRUE(waitFor([&] {
+            return reference->duration() > 0 && !reference->propertyText("audio-params/samplerate").empty();
+        }, WaitBoundMs)) << path;
+
+        sounds->play(sound);
+        std::string length, rate;
+        ASSERT_TRUE(waitFor([&] {
+            length = sounds->propertyText("duration");
+            rate = sounds->propertyText("audio-params/samplerate");
+            return !length.empty() && !rate.empty();
+        }, WaitBoundMs)) << path;
+        EXPECT_NEAR(std::stod(length), reference->duration(), 0.01) << path;
+        EXPECT_EQ(rate, reference->propertyText("audio-params/samplerate")) << path;
+        EXPECT_EQ(
+            sounds->propertyText("audio-params/channel-count"), reference->propertyText("audio-params/channel-count"))
+            << path;
+        ASSERT_TRUE(waitFor([&] { return !sounds->isPlaying(); }, WaitBoundMs)) << path;
+    }
 }
 
 // The click of a new episode and the episode itself start together, and each handle
