@@ -1,6 +1,5 @@
 // Which addresses the media player accepts.
 #include "player/MediaPlayer.h"
-#include "player/MpvMediaPlayer.h"
 
 #include <gtest/gtest.h>
 
