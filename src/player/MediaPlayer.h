@@ -85,3 +85,5 @@ protected:
 
 // The nearest of the speeds a listener may choose.
 [[nodiscard]] double nearestSpeed(double speed);
+// Whole seconds as "MM:SS", or "H:MM:SS" from an hour on.
+[[nodiscard]] QString formatPlayTime(double seconds);

@@ -129,5 +129,3 @@ private:
     PlaybackState m_reported = PlaybackState::Stopped;
 };
 
-// Whole seconds as "MM:SS", or "H:MM:SS" from an hour on.
-[[nodiscard]] QString formatPlayTime(double seconds);

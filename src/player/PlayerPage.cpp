@@ -8,7 +8,6 @@
 #include "core/TextOps.h"
 #include "history/ListeningHistory.h"
 #include "player/MediaPlayer.h"
-#include "player/MpvMediaPlayer.h"
 #include "player/SleepTimer.h"
 #include "player/SleepTimerMenu.h"
 #include "widgets/CellBytes.h"

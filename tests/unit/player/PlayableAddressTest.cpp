@@ -1,7 +1,6 @@
 // Which addresses the media player accepts.
 #include "core/Addresses.h"
 #include "player/MediaPlayer.h"
-#include "player/MpvMediaPlayer.h"
 
 #include <gtest/gtest.h>
 
