@@ -6,9 +6,8 @@
 //
 // The file server runs in a child process, so that neither side's CPU time holds it.
 
-#include "batchdownload/FileDownload.h"
-
 #include "LoopbackFileServer.h"
+#include "batchdownload/FileDownload.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,13 +15,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +25,13 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 

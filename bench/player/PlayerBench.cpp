@@ -11,9 +11,6 @@
 //
 //     build/bin/player_bench [--runs N]   (15 runs unless told)
 
-#include "player/MpvMediaPlayer.h"
-#include "player/PlayerPage.h"
-
 #include "DemoSite.h"
 #include "core/AppContext.h"
 #include "core/Desktop.h"
@@ -23,6 +20,8 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
+#include "player/MpvMediaPlayer.h"
+#include "player/PlayerPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 
 struct BookEntry {
     std::string title;
-    std::string count;  // "共" + episode count + "集", or the search page's placeholder
+    std::string count; // "共" + episode count + "集", or the search page's placeholder
     std::string update; // ends with "更新"
-    std::string play;   // never written: a hidden column kept for the list layout
+    std::string play; // never written: a hidden column kept for the list layout
     std::string bookPageAddress;
     std::string coverAddress;
 };

@@ -11,7 +11,7 @@ struct SiteSettings;
 
 struct CatalogueCategory {
     int button; // 超级按钮<n>
-    int tab;    // 0 有声小说, 1 评书大全
+    int tab; // 0 有声小说, 1 评书大全
     QString caption;
     std::string pathPrefix;
 };

@@ -9,9 +9,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -4,6 +4,7 @@
 #include "history/HistoryFile.h"
 
 #include <algorithm>
+
 #include <sys/stat.h>
 
 bool isListeningSpeed(double speed)

@@ -128,4 +128,3 @@ private:
     QString m_streamTitle;
     PlaybackState m_reported = PlaybackState::Stopped;
 };
-

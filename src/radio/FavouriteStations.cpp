@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+
 #include <sys/stat.h>
 
 namespace {

@@ -221,10 +221,7 @@ void MainWindow::buildFunctionMenu()
     m_functionMenu->addAction(QStringLiteral("退出系统"), this, [this] { m_navigation.QuitProgram(); });
 }
 
-void MainWindow::cutOutline()
-{
-    setMask(m_outline);
-}
+void MainWindow::cutOutline() { setMask(m_outline); }
 
 void MainWindow::refreshClock()
 {

@@ -1,4 +1,5 @@
 #include "shell/ProgramPalette.h"
+
 #include "widgets/Palette.h"
 
 QPalette programPalette()

@@ -6,9 +6,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
-#include <windows.h>
-
 #include <vector>
+
+#include <windows.h>
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 #include "Encoding.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <vector>
+
+#include <iconv.h>
 
 namespace demosite {
 

@@ -1,6 +1,7 @@
 // The app centre in the whole program against the site stand-in: it takes over from
 // the splash, its buttons lead where they say, and the run's visit is reported once.
 #include "appcentre/AppCentrePage.h"
+
 #include "DemoSite.h"
 #include "catalogue/CataloguePage.h"
 #include "catalogue/SearchPage.h"

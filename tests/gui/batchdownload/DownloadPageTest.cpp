@@ -2,6 +2,7 @@
 // stand-in of the download site.
 #include "batchdownload/DownloadPage.h"
 
+#include "DemoSite.h"
 #include "core/AppContext.h"
 #include "core/Gbk.h"
 #include "core/Navigation.h"
@@ -13,8 +14,6 @@
 #include "history/ListeningHistory.h"
 #include "player/MediaPlayer.h"
 #include "support/RecordingDesktop.h"
-
-#include "DemoSite.h"
 #include "support/WaitFor.h"
 
 #include <QHeaderView>
@@ -24,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 

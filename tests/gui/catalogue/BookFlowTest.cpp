@@ -1,11 +1,10 @@
 // Choosing a book against the site stand-in with the real media player: the book page
 // fills the player page, and the favourites flow refills it at a stored episode.
-#include "support/BookPagesRig.h"
-
 #include "catalogue/BookList.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
 #include "history/ListeningHistory.h"
+#include "support/BookPagesRig.h"
 
 #include <QLabel>
 #include <QTabWidget>

@@ -1,6 +1,7 @@
 // The catalogue page against the site stand-in: categories, paging and the lists
 // filled by the background fetch.
 #include "catalogue/CataloguePage.h"
+
 #include "DemoSite.h"
 #include "core/ProgramPaths.h"
 #include "fetch/LoadingPage.h"

@@ -1,8 +1,7 @@
 // What a user sees when the network misbehaves: broken, failing, garbage, huge and
 // silent pages, and an episode stream that breaks off. Each leaves the program usable.
-#include "support/BookPagesRig.h"
-
 #include "core/ProgramPaths.h"
+#include "support/BookPagesRig.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -115,8 +114,8 @@ TEST_F(NetworkFaults, AServerThatOnlyFailsEndsInTheReadFailureAndKeepsTheList)
 TEST_F(NetworkFaults, GarbageAndHugePagesGiveAnEmptyListAndNoCrash)
 {
     // Pseudo-random bytes (zero bytes included), then some 40 MB of page-like text.
-    for (const std::string& address : { site.base() + "/dl/files/junk-300000.zip?p=",
-             site.base() + "/big/bytes_40000000?p=" }) {
+    for (const std::string& address :
+        { site.base() + "/dl/files/junk-300000.zip?p=", site.base() + "/big/bytes_40000000?p=" }) {
         SCOPED_TRACE(address);
         fetchNextPageOf(address);
         ASSERT_TRUE(settled(120000));

@@ -2,6 +2,7 @@
 // the player page and the site stand-in: saving from the player's menu, listing, and
 // opening a favourite at its stored episode.
 #include "favourites/FavouritesPage.h"
+
 #include "DemoSite.h"
 #include "core/Gbk.h"
 #include "core/IniFile.h"

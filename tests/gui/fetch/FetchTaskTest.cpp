@@ -1,6 +1,7 @@
 // The background fetch against the site stand-in: what the loading page shows while a
 // page arrives, which parser a page reaches, and what a refused or failing fetch does.
 #include "fetch/FetchTask.h"
+
 #include "DemoSite.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,8 +1,5 @@
 // The player page with the real browser box and libmpv (null audio output) against the
 // site stand-in: episodes are resolved, counted, played to their end and followed.
-#include "player/MpvMediaPlayer.h"
-#include "player/PlayerPage.h"
-
 #include "DemoSite.h"
 #include "core/AppContext.h"
 #include "core/Gbk.h"
@@ -10,6 +7,8 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
+#include "player/MpvMediaPlayer.h"
+#include "player/PlayerPage.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
 #include "support/WaitFor.h"
@@ -18,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

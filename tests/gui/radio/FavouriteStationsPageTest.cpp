@@ -2,7 +2,6 @@
 // station list, listed under "收藏" in the order kept, played like any other, and read
 // back from radio.ini by a page of the next run.
 #include "RadioTestContext.h"
-
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
 #include "gui/player/FakeMediaPlayer.h"
@@ -14,6 +13,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -3,9 +3,8 @@
 // the station back by itself, tells the tries in its status, gives up when the stream stays away,
 // and stops trying at once when the listener stops (the give-up time is shortened for the test;
 // the program waits two minutes). The ICY one sends changing titles: the page shows them.
-#include "RadioTestContext.h"
-
 #include "DemoSite.h"
+#include "RadioTestContext.h"
 #include "core/ProgramPaths.h"
 #include "player/MpvMediaPlayer.h"
 
@@ -13,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 // The radio page driven with the mouse, against a player that only records.
 #include "RadioTestContext.h"
-
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
 #include "player/MediaPlayer.h"
@@ -12,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include <memory>

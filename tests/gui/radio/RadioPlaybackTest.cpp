@@ -1,8 +1,7 @@
 // The radio page playing through the real libmpv player (null audio output) from a
 // stations/ folder that points at the local stand-in's streams.
-#include "RadioTestContext.h"
-
 #include "DemoSite.h"
+#include "RadioTestContext.h"
 #include "core/ProgramPaths.h"
 #include "player/MpvMediaPlayer.h"
 
@@ -10,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 // The sleep timer on the radio page: chosen from the page's own "定时关闭" menu, its time left
 // shown beside the status and counted down on a clock the test moves.
 #include "RadioTestContext.h"
-
 #include "gui/player/FakeMediaPlayer.h"
 #include "player/SleepTimer.h"
 #include "radio/ClickLabel.h"
 #include "support/ManualClock.h"
 
 #include <QMenu>
+
 #include <gtest/gtest.h>
 
 #include <memory>

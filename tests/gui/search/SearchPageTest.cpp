@@ -1,6 +1,7 @@
 // The search page against the site stand-in: the address it requests, its kind boxes
 // and hot searches, and the results listed on the catalogue page's first tab.
 #include "catalogue/SearchPage.h"
+
 #include "DemoSite.h"
 #include "catalogue/BookFlow.h"
 #include "catalogue/BookList.h"

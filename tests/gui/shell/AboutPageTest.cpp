@@ -1,5 +1,6 @@
 // The about page: its profile text and picture, and a close request.
 #include "shell/AboutPage.h"
+
 #include "core/Navigation.h"
 #include "core/SiteSettings.h"
 #include "support/RecordingNavigation.h"

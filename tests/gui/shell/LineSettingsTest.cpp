@@ -27,10 +27,7 @@ protected:
     void SetUp() override { setProgramDir(m_dir.path().toStdString()); }
 
     std::string dataIni() const { return m_dir.filePath("data.ini").toStdString(); }
-    std::string storedLine() const
-    {
-        return readIniValue(dataIni(), gbkFromUtf8("选择线路"), gbkFromUtf8("收听线路"));
-    }
+    std::string storedLine() const { return readIniValue(dataIni(), gbkFromUtf8("选择线路"), gbkFromUtf8("收听线路")); }
     void store(const char* value) { writeIniValue(dataIni(), gbkFromUtf8("选择线路"), gbkFromUtf8("收听线路"), value); }
 
     QTemporaryDir m_dir;

@@ -1,6 +1,7 @@
 // What the desktop's media controls learn from the radio page and the player, and where
 // their commands go: the bridge with the real radio page and a scripted player.
 #include "shell/MprisBridge.h"
+
 #include "core/Gbk.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "gui/radio/RadioTestContext.h"

@@ -16,11 +16,12 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <fcntl.h>
 #include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

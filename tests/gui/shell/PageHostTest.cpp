@@ -29,8 +29,8 @@ protected:
         host.setMainWindow(&window);
         for (const auto& [id, visible] : VisibleWhenCreated) {
             if (id == Catalogue) {
-                host.registerPage(id, { [this](QWidget* parent) { return new CataloguePage(context, parent); },
-                                          {}, visible, {} });
+                host.registerPage(
+                    id, { [this](QWidget* parent) { return new CataloguePage(context, parent); }, {}, visible, {} });
             } else {
                 host.registerPage(id, { [](QWidget* parent) { return new QWidget(parent); }, {}, visible, {} });
             }
@@ -65,11 +65,11 @@ protected:
 TEST_F(Host, EverySwitchLeavesExactlyItsPageVisibleAndClicksOnce)
 {
     window.show();
-    const std::pair<PageTarget, PageId> switches[] = { { PageTarget::AppCentre, AppCentre },
-        { PageTarget::CatalogueNovels, Catalogue }, { PageTarget::Radio, Radio },
-        { PageTarget::CatalogueStorytelling, Catalogue }, { PageTarget::Favourites, Favourites },
-        { PageTarget::Search, Search }, { PageTarget::Player, Player }, { PageTarget::Settings, Settings },
-        { PageTarget::Download, Download }, { PageTarget::About, About } };
+    const std::pair<PageTarget, PageId> switches[]
+        = { { PageTarget::AppCentre, AppCentre }, { PageTarget::CatalogueNovels, Catalogue },
+              { PageTarget::Radio, Radio }, { PageTarget::CatalogueStorytelling, Catalogue },
+              { PageTarget::Favourites, Favourites }, { PageTarget::Search, Search }, { PageTarget::Player, Player },
+              { PageTarget::Settings, Settings }, { PageTarget::Download, Download }, { PageTarget::About, About } };
     for (const auto& [target, page] : switches) {
         desktop.clear();
         host.ShowPage(target);

@@ -1,6 +1,7 @@
 // The splash: its bar, the hand-over to the app centre, the saved episode number and
 // the start sound.
 #include "shell/SplashPage.h"
+
 #include "HostFixture.h"
 #include "core/ProgramPaths.h"
 

@@ -3,6 +3,7 @@
 #include "core/Gbk.h"
 
 #include <QTreeWidgetItem>
+
 #include <gtest/gtest.h>
 
 TEST(CellBytes, CellShowsTheTextAndGivesBackTheBytes)

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+
 #include <gtest/gtest.h>
 
 TEST(Controls, LabelTakesItsNamePlaceAndTextAsPlainText)

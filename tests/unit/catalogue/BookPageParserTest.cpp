@@ -1,6 +1,7 @@
 // Book pages as GBK bytes: the introduction and the play address of every episode for
 // both kinds of book and both flows.
 #include "catalogue/BookPageParser.h"
+
 #include "core/Gbk.h"
 #include "core/RegexEngine.h"
 
@@ -90,8 +91,8 @@ TEST(BookPageParser, ALinkTextWithoutMp3GivesAnEmptyName)
     const BookPageContent content = parse("no-mp3.htm", 0, NovelBook);
     ASSERT_EQ(content.episodes.size(), 3u);
     EXPECT_EQ(content.episodes[1].name, "");
-    EXPECT_EQ(addresses(content)[1],
-        Site + "/play/yousheng/geturl.asp?bookid=7&filename=&rand=k9x2&nexturl=play_7_2.htm");
+    EXPECT_EQ(
+        addresses(content)[1], Site + "/play/yousheng/geturl.asp?bookid=7&filename=&rand=k9x2&nexturl=play_7_2.htm");
     EXPECT_EQ(utf8(content.episodes[2].name), "第3集.mp3");
 }
 

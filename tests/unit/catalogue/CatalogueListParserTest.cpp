@@ -1,4 +1,5 @@
 #include "catalogue/CatalogueListParser.h"
+
 #include "core/Gbk.h"
 #include "core/RegexEngine.h"
 

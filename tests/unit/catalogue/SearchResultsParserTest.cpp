@@ -1,4 +1,5 @@
 #include "catalogue/SearchResultsParser.h"
+
 #include "core/Gbk.h"
 #include "core/RegexEngine.h"
 

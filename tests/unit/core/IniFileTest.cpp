@@ -1,6 +1,7 @@
 // INI files as the program keeps them beside itself: GBK bytes, Windows line ends when
 // they come from an older copy, one key written at a time.
 #include "core/IniFile.h"
+
 #include "core/Gbk.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <random>
 #include <string>
+
 #include <sys/wait.h>
 #include <unistd.h>
 

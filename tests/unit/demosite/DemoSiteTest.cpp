@@ -2,6 +2,7 @@
 // misbehave on request. These tests talk to it over loopback with a plain HTTP client and cut the
 // pages with the byte rules the program's parsers follow.
 #include "DemoSite.h"
+
 #include "Encoding.h"
 #include "Media.h"
 

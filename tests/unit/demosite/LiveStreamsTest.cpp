@@ -1,6 +1,7 @@
 // The stand-in's misbehaving live streams: the one that drops and stays away for a while, and the
 // one that carries stream titles in ICY metadata blocks. Read over loopback with a plain client.
 #include "LiveStreams.h"
+
 #include "DemoSite.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The favourites store on a real config.ini in a folder of its own.
 #include "favourites/FavouriteStore.h"
+
 #include "core/Gbk.h"
 #include "core/IniFile.h"
 #include "core/ProgramPaths.h"

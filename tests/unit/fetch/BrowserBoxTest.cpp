@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <utility>

@@ -1,16 +1,17 @@
 // A proxy named by the environment is never taken: every transfer goes straight to the
 // address it was given, as the program reads nothing of the environment for its work.
+#include "support/EnvironmentProxy.h"
+
 #include "fetch/BrowserBox.h"
 #include "fetch/CurlSupport.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/PageFetch.h"
-
-#include "support/EnvironmentProxy.h"
 #include "unit/fetch/LoopbackServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <functional>

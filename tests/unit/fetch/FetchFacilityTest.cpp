@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,14 +30,14 @@ protected:
     {
         facility.setRetryPauseSeconds(0);
         QObject::connect(&facility, &FetchFacility::message, [this](const QString& text) {
-            events.push_back({ false, 0, text, facility.doneLength(), facility.retryCount(), facility.totalLength(),
-                fileSize() });
+            events.push_back(
+                { false, 0, text, facility.doneLength(), facility.retryCount(), facility.totalLength(), fileSize() });
             if (onMessage)
                 onMessage(text);
         });
         QObject::connect(&facility, &FetchFacility::status, [this](int kind) {
-            events.push_back({ true, kind, {}, facility.doneLength(), facility.retryCount(), facility.totalLength(),
-                fileSize() });
+            events.push_back(
+                { true, kind, {}, facility.doneLength(), facility.retryCount(), facility.totalLength(), fileSize() });
             if (onStatus)
                 onStatus(kind);
         });
@@ -71,7 +72,10 @@ protected:
         }
         return false;
     }
-    bool waitForEnd() { return QTest::qWaitFor([this] { return ended(); }, 60000); }
+    bool waitForEnd()
+    {
+        return QTest::qWaitFor([this] { return ended(); }, 60000);
+    }
 
     [[nodiscard]] QStringList messages() const
     {
@@ -266,9 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, FetchFacilityErrors,
 
 TEST_F(FetchFacilityTest, FollowsARedirect)
 {
-    server.route("/old", [](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect("/new");
-    });
+    server.route("/old", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/new"); });
     server.page("/new", "moved page");
     ASSERT_EQ(facility.addTask(task(server.address("/old"))), 1);
     ASSERT_TRUE(waitForEnd());
@@ -305,12 +307,13 @@ TEST_F(FetchFacilityTest, ABrokenTransferIsTriedAgainFromTheStart)
     std::atomic<int> served { 0 };
     server.route("/flaky", [&](const httplib::Request&, httplib::Response& response) {
         if (served++ == 0) {
-            response.set_content_provider(body.size(), "text/html", [&](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset > 0)
-                    return false; // drops the connection after the first part
-                sink.write(body.data(), 1000);
-                return true;
-            });
+            response.set_content_provider(
+                body.size(), "text/html", [&](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset > 0)
+                        return false; // drops the connection after the first part
+                    sink.write(body.data(), 1000);
+                    return true;
+                });
         } else {
             response.set_content(body, "text/html");
         }

@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Addresses, PageFetchAddress,
         AddressCase { "127.0.0.1:8765/dl/list.htm", "127.0.0.1", 8765, "/dl/list.htm" },
         AddressCase { "example.com", "example.com", 80, "/" },
         // Raw GBK bytes in the path are kept as they are.
-        AddressCase { "http://h.cn/\xcb\xd1\xcb\xf7?k=\xc6\xc0\xca\xe9", "h.cn", 80, "/\xcb\xd1\xcb\xf7?k=\xc6\xc0\xca\xe9" },
+        AddressCase {
+            "http://h.cn/\xcb\xd1\xcb\xf7?k=\xc6\xc0\xca\xe9", "h.cn", 80, "/\xcb\xd1\xcb\xf7?k=\xc6\xc0\xca\xe9" },
         // The port text is read as a number: what follows its digits is ignored.
         AddressCase { "http://h.cn:81x/p", "h.cn", 81, "/p" }),
     [](const auto& info) { return "Case" + std::to_string(info.index); });

@@ -3,6 +3,7 @@
 #include "unit/fetch/LoopbackServer.h"
 
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -51,8 +52,7 @@ TEST_F(PageFetchTest, CompletesTheCallersHeaderTextWithoutDoublingItsReferer)
     EXPECT_EQ(seen.header("Accept"), acceptLine);
     EXPECT_EQ(seen.header("Accept-Language"), "zh-cn");
     EXPECT_EQ(headers,
-        "Referer: http://elsewhere.example/\r\nX-Mine: 1\r\nAccept: " + acceptLine
-            + "\r\nAccept-Language: zh-cn\r\n");
+        "Referer: http://elsewhere.example/\r\nX-Mine: 1\r\nAccept: " + acceptLine + "\r\nAccept-Language: zh-cn\r\n");
     EXPECT_EQ(method, "GET");
 }
 
@@ -85,8 +85,8 @@ TEST_F(PageFetchTest, PostWithBodySendsFormTypeAndLength)
     EXPECT_EQ(seen.header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(seen.header("Content-Length"), std::to_string(body.size()));
     EXPECT_EQ(method, "POST");
-    EXPECT_NE(headers.find("Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 23\r\n"),
-        std::string::npos);
+    EXPECT_NE(
+        headers.find("Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 23\r\n"), std::string::npos);
 }
 
 TEST_F(PageFetchTest, PostWithEmptyBodyAddsNoTypeAndNoLength)
@@ -157,10 +157,7 @@ TEST_F(PageFetchTest, UnreachableAddressGivesEmptyBytes)
     EXPECT_TRUE(PageFetch("http://127.0.0.1:" + std::to_string(port) + "/x").empty());
 }
 
-TEST_F(PageFetchTest, OtherSchemesAreNotFetched)
-{
-    EXPECT_TRUE(PageFetch("file:///etc/hostname").empty());
-}
+TEST_F(PageFetchTest, OtherSchemesAreNotFetched) { EXPECT_TRUE(PageFetch("file:///etc/hostname").empty()); }
 
 TEST_F(PageFetchTest, BodyBytesComeBackUnchanged)
 {
@@ -182,13 +179,12 @@ TEST_F(PageFetchTest, ErrorPagesBodiesAreReturned)
 TEST_F(PageFetchTest, BrokenTransferReturnsWhatArrived)
 {
     server.route("/half", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(
-            100, "text/html", [](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset > 0)
-                    return false; // the connection drops after the first part
-                sink.write("first part", 10);
-                return true;
-            });
+        response.set_content_provider(100, "text/html", [](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset > 0)
+                return false; // the connection drops after the first part
+            sink.write("first part", 10);
+            return true;
+        });
     });
     EXPECT_EQ(PageFetch(server.address("/half")), "first part");
 }

@@ -1,7 +1,7 @@
 // The transfer layer itself, against servers on 127.0.0.1.
 #include "fetch/Transfer.h"
-#include "fetch/TransferThreads.h"
 
+#include "fetch/TransferThreads.h"
 #include "support/FileBytes.h"
 #include "unit/batchdownload/LoopbackFileServer.h"
 #include "unit/fetch/LoopbackServer.h"
@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,5 +1,6 @@
 // The listening history on a real history.ini in a folder of its own.
 #include "history/ListeningHistory.h"
+
 #include "core/Gbk.h"
 #include "support/UnreadableFile.h"
 

@@ -1,6 +1,7 @@
 // The MPRIS service on a private session bus, seen from a second connection as the
 // desktop sees it, with a fake source behind it.
 #include "mpris/MprisService.h"
+
 #include "support/WaitFor.h"
 #include "unit/mpris/FakeMprisSource.h"
 #include "unit/mpris/PrivateBus.h"

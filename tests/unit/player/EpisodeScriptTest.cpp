@@ -1,8 +1,8 @@
 // Cutting the media address out of episode pages (GBK fixtures).
 #include "player/EpisodeScript.h"
 
-#include "core/Gbk.h"
 #include "core/Addresses.h"
+#include "core/Gbk.h"
 #include "player/MediaPlayer.h"
 
 #include <gtest/gtest.h>

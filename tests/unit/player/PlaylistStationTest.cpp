@@ -1,12 +1,12 @@
 // A station whose address is a playlist (.m3u, .pls) of two of the stand-in's live
 // streams, played by libmpv into a null output: the status follows what plays from
 // one entry to the next, and a stop silences it.
-#include "player/MpvMediaPlayer.h"
-
 #include "DemoSite.h"
+#include "player/MpvMediaPlayer.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,6 +2,7 @@
 // book and on a station, the end of one or of several episodes, a pause by hand that holds the
 // countdown, and the fade that ends in a pause at the listener's own volume.
 #include "player/SleepTimer.h"
+
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>

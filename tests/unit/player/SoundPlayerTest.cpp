@@ -1,10 +1,12 @@
 // The short sounds play on their own handle beside the media player.
 #include "player/SoundPlayer.h"
+
 #include "player/MpvMediaPlayer.h"
 #include "support/WaitFor.h"
 #include "unit/player/WaveServer.h"
 
 #include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -55,17 +57,21 @@ TEST(PlayerSounds, EachSoundPlaysAtTheLengthAndRateOfItsWaveFile)
         auto reference = MpvMediaPlayer::create({ .nullAudio = true });
         ASSERT_NE(reference, nullptr);
         reference->setURL(server.address(path));
-        ASSERT_TRUE(waitFor([&] {
-            return reference->duration() > 0 && !reference->propertyText("audio-params/samplerate").empty();
-        }, WaitBoundMs)) << path;
+        ASSERT_TRUE(waitFor(
+            [&] { return reference->duration() > 0 && !reference->propertyText("audio-params/samplerate").empty(); },
+            WaitBoundMs))
+            << path;
 
         sounds->play(sound);
         std::string length, rate;
-        ASSERT_TRUE(waitFor([&] {
-            length = sounds->propertyText("duration");
-            rate = sounds->propertyText("audio-params/samplerate");
-            return !length.empty() && !rate.empty();
-        }, WaitBoundMs)) << path;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                length = sounds->propertyText("duration");
+                rate = sounds->propertyText("audio-params/samplerate");
+                return !length.empty() && !rate.empty();
+            },
+            WaitBoundMs))
+            << path;
         EXPECT_NEAR(std::stod(length), reference->duration(), 0.01) << path;
         EXPECT_EQ(rate, reference->propertyText("audio-params/samplerate")) << path;
         EXPECT_EQ(

@@ -4,11 +4,6 @@
 
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -16,6 +11,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // A quiet 440 Hz tone, mono 16-bit PCM at 8000 Hz, as a complete wave file.
 inline std::string makeToneWave(double seconds)

@@ -1,5 +1,6 @@
 // The favourite stations on a real radio.ini in a folder of its own.
 #include "radio/FavouriteStations.h"
+
 #include "core/Gbk.h"
 #include "support/UnreadableFile.h"
 

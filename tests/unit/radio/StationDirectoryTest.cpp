@@ -1,5 +1,6 @@
 // How a station table turns into list rows.
 #include "radio/StationDirectory.h"
+
 #include "core/Gbk.h"
 
 #include <gtest/gtest.h>

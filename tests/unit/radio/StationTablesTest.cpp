@@ -1,14 +1,16 @@
 // The built-in station tables and the stations/ folder that replaces them.
 #include "radio/StationTables.h"
+
+#include "core/Addresses.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
-#include "core/Addresses.h"
 #include "player/MediaPlayer.h"
 #include "radio/StationDirectory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <map>
