@@ -189,11 +189,9 @@ void Application::runDialog(QDialog& dialog)
     m_host.setOpenDialog(nullptr);
 }
 
-bool Application::takeInstanceLock()
+bool Application::settleInstanceLock(InstanceLock::Outcome outcome)
 {
-    // One running copy per folder: the lock lies with the user's files.
-    m_instanceLock = std::make_unique<InstanceLock>(userFilesDir(), programDir());
-    switch (m_instanceLock->acquire()) {
+    switch (outcome) {
     case InstanceLock::Outcome::Held:
         return true;
     case InstanceLock::Outcome::RunningCopy:
@@ -213,29 +211,8 @@ bool Application::takeInstanceLock()
     return false;
 }
 
-bool Application::start()
+void Application::buildMainWindow()
 {
-    // libmpv takes a while to start: it does so on a thread of its own meanwhile.
-    MpvMediaPlayer::Options playerOptions;
-    playerOptions.nullAudio = m_options.nullAudio;
-    std::future<MpvMediaPlayer::Engine> engine
-        = std::async(std::launch::async, [playerOptions] { return MpvMediaPlayer::startEngine(playerOptions); });
-    if (!takeInstanceLock())
-        return false;
-    // The history belongs to this folder's running copy: read once here, written back at quit.
-    m_history.load();
-
-    // The program lives on in its tray while no window is shown and ends only through
-    // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
-    // the last window that counts makes Qt ask every window to close, and the main
-    // window answers that by hiding.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The main window drives the player from its hotkeys, so the player comes first;
-    // without one the program cannot play anything and ends with its message.
-    if (!createMediaPlayer(engine.get())) {
-        m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
-        return false;
-    }
     // The style comes before the widgets, which would otherwise be styled twice.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(programPalette());
@@ -243,6 +220,40 @@ bool Application::start()
     m_host.setMainWindow(m_mainWindow.get());
     m_qtDesktop.setDialogParent(m_mainWindow.get());
     m_mainWindow->cutOutline();
+}
+
+bool Application::start()
+{
+    // libmpv takes a while to start: it does so on a thread of its own meanwhile.
+    MpvMediaPlayer::Options playerOptions;
+    playerOptions.nullAudio = m_options.nullAudio;
+    std::future<MpvMediaPlayer::Engine> engine
+        = std::async(std::launch::async, [playerOptions] { return MpvMediaPlayer::startEngine(playerOptions); });
+    // One running copy per folder: the lock lies with the user's files. Taking it waits
+    // on the disk, so the window is built meanwhile; nothing is shown (window, tray icon,
+    // hotkeys, message) before the lock has said whether this copy is the one that runs.
+    m_instanceLock = std::make_unique<InstanceLock>(userFilesDir(), programDir());
+    std::future<InstanceLock::Outcome> lock
+        = std::async(std::launch::async, [instanceLock = m_instanceLock.get()] { return instanceLock->acquire(); });
+
+    // The program lives on in its tray while no window is shown and ends only through
+    // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
+    // the last window that counts makes Qt ask every window to close, and the main
+    // window answers that by hiding.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The main window drives the player from its hotkeys, so the player comes first.
+    const bool playerMade = createMediaPlayer(engine.get());
+    if (playerMade)
+        buildMainWindow();
+    if (!settleInstanceLock(lock.get()))
+        return false;
+    // The history belongs to this folder's running copy: read once here, written back at quit.
+    m_history.load();
+    // Without a player the program cannot play anything and ends with its message.
+    if (!playerMade) {
+        m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
+        return false;
+    }
 
     RegisterHotkeys();
 
