@@ -30,6 +30,7 @@
 #include "shell/MprisBridge.h"
 #include "shell/ProgramPalette.h"
 #include "shell/SettingsPage.h"
+#include "shell/ShellPictures.h"
 #include "shell/SplashPage.h"
 #include "shell/StateProbe.h"
 
@@ -216,7 +217,7 @@ void Application::buildMainWindow()
     // The style comes before the widgets, which would otherwise be styled twice.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(programPalette());
-    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, *m_player);
+    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host);
     m_host.setMainWindow(m_mainWindow.get());
     m_qtDesktop.setDialogParent(m_mainWindow.get());
     m_mainWindow->cutOutline();
@@ -224,6 +225,9 @@ void Application::buildMainWindow()
 
 bool Application::start()
 {
+    // The window's and the splash's pictures are decoded while libmpv starts.
+    for (const char* picture : { ":/pictures/background.png", ":/pictures/tray.png", ":/pictures/splash.png" })
+        readShellPictureAhead(QString::fromLatin1(picture));
     // libmpv takes a while to start: it does so on a thread of its own meanwhile.
     MpvMediaPlayer::Options playerOptions;
     playerOptions.nullAudio = m_options.nullAudio;
@@ -241,10 +245,11 @@ bool Application::start()
     // the last window that counts makes Qt ask every window to close, and the main
     // window answers that by hiding.
     QApplication::setQuitOnLastWindowClosed(false);
-    // The main window drives the player from its hotkeys, so the player comes first.
+    // The window is built while libmpv starts; it is given the player before it shows.
+    buildMainWindow();
     const bool playerMade = createMediaPlayer(engine.get());
     if (playerMade)
-        buildMainWindow();
+        m_mainWindow->setPlayer(*m_player);
     if (!settleInstanceLock(lock.get()))
         return false;
     // The history belongs to this folder's running copy: read once here, written back at quit.

@@ -103,11 +103,16 @@ QIcon programIcon() { return QIcon(QPixmap::fromImage(readShellPicture(QStringLi
 } // namespace
 
 MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, MediaPlayer& player)
+    : MainWindow(state, desktop, navigation)
+{
+    setPlayer(player);
+}
+
+MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window)
     , m_state(state)
     , m_desktop(desktop)
     , m_navigation(navigation)
-    , m_player(player)
     , m_trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
 {
     QImage background = readShellPicture(QStringLiteral(":/pictures/background.png"));
@@ -221,10 +226,7 @@ void MainWindow::buildFunctionMenu()
     m_functionMenu->addAction(QStringLiteral("退出系统"), this, [this] { m_navigation.QuitProgram(); });
 }
 
-void MainWindow::cutOutline()
-{
-    setMask(m_outline);
-}
+void MainWindow::cutOutline() { setMask(m_outline); }
 
 void MainWindow::refreshClock()
 {
@@ -365,20 +367,24 @@ void MainWindow::hotkeyArrived(int number)
         toggleMainWindow();
         break;
     case HotkeyAction::PlayOrPause:
-        if (m_player.playbackState() == PlaybackState::Playing)
-            m_player.pause();
+        if (!m_player)
+            break;
+        if (m_player->playbackState() == PlaybackState::Playing)
+            m_player->pause();
         else
-            m_player.play();
+            m_player->play();
         break;
     case HotkeyAction::ToggleMute:
-        m_player.setMute(!m_player.mute());
+        if (m_player)
+            m_player->setMute(!m_player->mute());
         break;
     }
 }
 
 void MainWindow::closeButton()
 {
-    m_player.stop();
+    if (m_player)
+        m_player->stop();
     m_navigation.QuitProgram();
 }
 
