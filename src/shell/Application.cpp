@@ -223,11 +223,17 @@ void Application::buildMainWindow()
     m_mainWindow->cutOutline();
 }
 
+void Application::dropMainWindow()
+{
+    m_host.setMainWindow(nullptr);
+    m_qtDesktop.setDialogParent(nullptr);
+    m_mainWindow.reset();
+}
+
 bool Application::start()
 {
     // The window's and the splash's pictures are decoded while libmpv starts.
-    for (const char* picture : { ":/pictures/background.png", ":/pictures/tray.png", ":/pictures/splash.png" })
-        readShellPictureAhead(QString::fromLatin1(picture));
+    readShellPicturesAhead();
     // libmpv takes a while to start: it does so on a thread of its own meanwhile.
     MpvMediaPlayer::Options playerOptions;
     playerOptions.nullAudio = m_options.nullAudio;
@@ -250,7 +256,11 @@ bool Application::start()
     const bool playerMade = createMediaPlayer(engine.get());
     if (playerMade)
         m_mainWindow->setPlayer(*m_player);
-    if (!settleInstanceLock(lock.get()))
+    // A copy that does not run keeps no window; its message, if any, stands alone.
+    const InstanceLock::Outcome lockOutcome = lock.get();
+    if (lockOutcome != InstanceLock::Outcome::Held || !playerMade)
+        dropMainWindow();
+    if (!settleInstanceLock(lockOutcome))
         return false;
     // The history belongs to this folder's running copy: read once here, written back at quit.
     m_history.load();

@@ -70,6 +70,7 @@ private:
     bool settleInstanceLock(InstanceLock::Outcome outcome);
     // The main window, built but not shown.
     void buildMainWindow();
+    void dropMainWindow();
     bool createMediaPlayer(MpvMediaPlayer::Engine engine);
     void RegisterHotkeys();
     // The desktop's media controls; without a session bus the program goes on without them.

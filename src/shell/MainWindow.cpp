@@ -142,18 +142,9 @@ void MainWindow::buildControls()
     m_newsFrame->setObjectName(QStringLiteral("外形框1"));
     m_newsFrame->setGeometry(164, 36, 548, 16);
     m_newsFrame->hide();
-    m_newsView = new NewsView(m_newsFrame);
-    m_newsView->setObjectName(QStringLiteral("超文本浏览框1"));
-    m_newsView->setGeometry(-4, -2, 576, 37);
-    m_newsView->setFrameShape(QFrame::NoFrame);
-    m_newsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_newsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_newsView->setStyleSheet(themed("QTextBrowser { background: transparent; color: @SoftText; font-size: 12px; }"));
-    connect(m_newsView, &NewsView::webLinkClicked, this,
-        [this](const std::string& address) { m_desktop.openInBrowser(address); });
     m_newsBox = new BrowserBox(this);
     connect(m_newsBox, &BrowserBox::documentLoaded, this, [this] {
-        m_newsView->showPage(m_newsBox->documentText(), m_newsBox->address());
+        newsView()->showPage(m_newsBox->documentText(), m_newsBox->address());
         m_newsFrame->show();
     });
 
@@ -288,6 +279,24 @@ void MainWindow::removeTrayIcon()
 {
     if (m_tray)
         m_tray->hide();
+}
+
+NewsView* MainWindow::newsView()
+{
+    // Made when the first page arrives: the strip shows nothing before, and a text view
+    // costs the start-up a font set-up of its own.
+    if (m_newsView)
+        return m_newsView;
+    m_newsView = new NewsView(m_newsFrame);
+    m_newsView->setObjectName(QStringLiteral("超文本浏览框1"));
+    m_newsView->setGeometry(-4, -2, 576, 37);
+    m_newsView->setFrameShape(QFrame::NoFrame);
+    m_newsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_newsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_newsView->setStyleSheet(themed("QTextBrowser { background: transparent; color: @SoftText; font-size: 12px; }"));
+    connect(m_newsView, &NewsView::webLinkClicked, this,
+        [this](const std::string& address) { m_desktop.openInBrowser(address); });
+    return m_newsView;
 }
 
 void MainWindow::startNewsStrip() { m_newsBox->navigate(m_state.sites.MakerSiteAddress + "/new.htm"); }

@@ -66,6 +66,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The news strip's text view, made on first use.
+    NewsView* newsView();
     void buildControls();
     void buildFunctionMenu();
     void closeButton();

@@ -46,3 +46,9 @@ QImage readShellPicture(const QString& path)
     }
     return ahead.valid() ? ahead.get() : readPicture(path);
 }
+
+void readShellPicturesAhead()
+{
+    for (const char* picture : { ":/pictures/background.png", ":/pictures/tray.png", ":/pictures/splash.png" })
+        readShellPictureAhead(QString::fromLatin1(picture));
+}

@@ -16,3 +16,7 @@ void initShellPictures();
 // path takes the result. Decoding the large pictures is work the window need not wait
 // through while it is being built.
 void readShellPictureAhead(const QString& path);
+// The window's and the splash's pictures, read ahead (once the application exists:
+// the reader looks up its plugins); asking again while they are
+// still waiting to be taken does nothing.
+void readShellPicturesAhead();
