@@ -30,6 +30,7 @@
 #include "shell/MprisBridge.h"
 #include "shell/ProgramPalette.h"
 #include "shell/SettingsPage.h"
+#include "shell/ShellPictures.h"
 #include "shell/SplashPage.h"
 #include "shell/StateProbe.h"
 
@@ -189,11 +190,9 @@ void Application::runDialog(QDialog& dialog)
     m_host.setOpenDialog(nullptr);
 }
 
-bool Application::takeInstanceLock()
+bool Application::settleInstanceLock(InstanceLock::Outcome outcome)
 {
-    // One running copy per folder: the lock lies with the user's files.
-    m_instanceLock = std::make_unique<InstanceLock>(userFilesDir(), programDir());
-    switch (m_instanceLock->acquire()) {
+    switch (outcome) {
     case InstanceLock::Outcome::Held:
         return true;
     case InstanceLock::Outcome::RunningCopy:
@@ -213,36 +212,63 @@ bool Application::takeInstanceLock()
     return false;
 }
 
+void Application::buildMainWindow()
+{
+    // The style comes before the widgets, which would otherwise be styled twice.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(programPalette());
+    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host);
+    m_host.setMainWindow(m_mainWindow.get());
+    m_qtDesktop.setDialogParent(m_mainWindow.get());
+    m_mainWindow->cutOutline();
+}
+
+void Application::dropMainWindow()
+{
+    m_host.setMainWindow(nullptr);
+    m_qtDesktop.setDialogParent(nullptr);
+    m_mainWindow.reset();
+}
+
 bool Application::start()
 {
+    // The window's and the splash's pictures are decoded while libmpv starts.
+    readShellPicturesAhead();
     // libmpv takes a while to start: it does so on a thread of its own meanwhile.
     MpvMediaPlayer::Options playerOptions;
     playerOptions.nullAudio = m_options.nullAudio;
     std::future<MpvMediaPlayer::Engine> engine
         = std::async(std::launch::async, [playerOptions] { return MpvMediaPlayer::startEngine(playerOptions); });
-    if (!takeInstanceLock())
-        return false;
-    // The history belongs to this folder's running copy: read once here, written back at quit.
-    m_history.load();
+    // One running copy per folder: the lock lies with the user's files. Taking it waits
+    // on the disk, so the window is built meanwhile; nothing is shown (window, tray icon,
+    // hotkeys, message) before the lock has said whether this copy is the one that runs.
+    m_instanceLock = std::make_unique<InstanceLock>(userFilesDir(), programDir());
+    std::future<InstanceLock::Outcome> lock
+        = std::async(std::launch::async, [instanceLock = m_instanceLock.get()] { return instanceLock->acquire(); });
 
     // The program lives on in its tray while no window is shown and ends only through
     // QuitProgram. Otherwise closing one of its dialogs (favourites, line) while it is
     // the last window that counts makes Qt ask every window to close, and the main
     // window answers that by hiding.
     QApplication::setQuitOnLastWindowClosed(false);
-    // The main window drives the player from its hotkeys, so the player comes first;
-    // without one the program cannot play anything and ends with its message.
-    if (!createMediaPlayer(engine.get())) {
+    // The window is built while libmpv starts; it is given the player before it shows.
+    buildMainWindow();
+    const bool playerMade = createMediaPlayer(engine.get());
+    if (playerMade)
+        m_mainWindow->setPlayer(*m_player);
+    // A copy that does not run keeps no window; its message, if any, stands alone.
+    const InstanceLock::Outcome lockOutcome = lock.get();
+    if (lockOutcome != InstanceLock::Outcome::Held || !playerMade)
+        dropMainWindow();
+    if (!settleInstanceLock(lockOutcome))
+        return false;
+    // The history belongs to this folder's running copy: read once here, written back at quit.
+    m_history.load();
+    // Without a player the program cannot play anything and ends with its message.
+    if (!playerMade) {
         m_desktop.showMessage(QStringLiteral("请安装Windows Media Player播放器后才能播放"));
         return false;
     }
-    // The style comes before the widgets, which would otherwise be styled twice.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(programPalette());
-    m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host, *m_player);
-    m_host.setMainWindow(m_mainWindow.get());
-    m_qtDesktop.setDialogParent(m_mainWindow.get());
-    m_mainWindow->cutOutline();
 
     RegisterHotkeys();
 

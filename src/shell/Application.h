@@ -10,6 +10,7 @@
 #include "player/MpvMediaPlayer.h"
 #include "player/SleepTimer.h"
 #include "player/WakeClock.h"
+#include "shell/InstanceLock.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
 
@@ -20,7 +21,6 @@
 class CataloguePage;
 class QDialog;
 class GlobalHotkeys;
-class InstanceLock;
 class MainWindow;
 class MediaPlayer;
 class MprisBridge;
@@ -65,7 +65,12 @@ public:
 private:
     void registerPages();
     void registerParsers();
-    bool takeInstanceLock();
+    // Acts on the lock's outcome: true when this copy runs; otherwise the copy that runs
+    // is asked to show itself, or the failure is told, and the end status is set.
+    bool settleInstanceLock(InstanceLock::Outcome outcome);
+    // The main window, built but not shown.
+    void buildMainWindow();
+    void dropMainWindow();
     bool createMediaPlayer(MpvMediaPlayer::Engine engine);
     void RegisterHotkeys();
     // The desktop's media controls; without a session bus the program goes on without them.

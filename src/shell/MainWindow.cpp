@@ -103,11 +103,16 @@ QIcon programIcon() { return QIcon(QPixmap::fromImage(readShellPicture(QStringLi
 } // namespace
 
 MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, MediaPlayer& player)
+    : MainWindow(state, desktop, navigation)
+{
+    setPlayer(player);
+}
+
+MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window)
     , m_state(state)
     , m_desktop(desktop)
     , m_navigation(navigation)
-    , m_player(player)
     , m_trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
 {
     QImage background = readShellPicture(QStringLiteral(":/pictures/background.png"));
@@ -137,18 +142,9 @@ void MainWindow::buildControls()
     m_newsFrame->setObjectName(QStringLiteral("外形框1"));
     m_newsFrame->setGeometry(164, 36, 548, 16);
     m_newsFrame->hide();
-    m_newsView = new NewsView(m_newsFrame);
-    m_newsView->setObjectName(QStringLiteral("超文本浏览框1"));
-    m_newsView->setGeometry(-4, -2, 576, 37);
-    m_newsView->setFrameShape(QFrame::NoFrame);
-    m_newsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_newsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_newsView->setStyleSheet(themed("QTextBrowser { background: transparent; color: @SoftText; font-size: 12px; }"));
-    connect(m_newsView, &NewsView::webLinkClicked, this,
-        [this](const std::string& address) { m_desktop.openInBrowser(address); });
     m_newsBox = new BrowserBox(this);
     connect(m_newsBox, &BrowserBox::documentLoaded, this, [this] {
-        m_newsView->showPage(m_newsBox->documentText(), m_newsBox->address());
+        newsView()->showPage(m_newsBox->documentText(), m_newsBox->address());
         m_newsFrame->show();
     });
 
@@ -285,6 +281,24 @@ void MainWindow::removeTrayIcon()
         m_tray->hide();
 }
 
+NewsView* MainWindow::newsView()
+{
+    // Made when the first page arrives: the strip shows nothing before, and a text view
+    // costs the start-up a font set-up of its own.
+    if (m_newsView)
+        return m_newsView;
+    m_newsView = new NewsView(m_newsFrame);
+    m_newsView->setObjectName(QStringLiteral("超文本浏览框1"));
+    m_newsView->setGeometry(-4, -2, 576, 37);
+    m_newsView->setFrameShape(QFrame::NoFrame);
+    m_newsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_newsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_newsView->setStyleSheet(themed("QTextBrowser { background: transparent; color: @SoftText; font-size: 12px; }"));
+    connect(m_newsView, &NewsView::webLinkClicked, this,
+        [this](const std::string& address) { m_desktop.openInBrowser(address); });
+    return m_newsView;
+}
+
 void MainWindow::startNewsStrip() { m_newsBox->navigate(m_state.sites.MakerSiteAddress + "/new.htm"); }
 
 void MainWindow::setPictureButtonsVisible(bool visible)
@@ -362,20 +376,24 @@ void MainWindow::hotkeyArrived(int number)
         toggleMainWindow();
         break;
     case HotkeyAction::PlayOrPause:
-        if (m_player.playbackState() == PlaybackState::Playing)
-            m_player.pause();
+        if (!m_player)
+            break;
+        if (m_player->playbackState() == PlaybackState::Playing)
+            m_player->pause();
         else
-            m_player.play();
+            m_player->play();
         break;
     case HotkeyAction::ToggleMute:
-        m_player.setMute(!m_player.mute());
+        if (m_player)
+            m_player->setMute(!m_player->mute());
         break;
     }
 }
 
 void MainWindow::closeButton()
 {
-    m_player.stop();
+    if (m_player)
+        m_player->stop();
     m_navigation.QuitProgram();
 }
 

@@ -26,6 +26,10 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, MediaPlayer& player);
+    // A window built before its player exists (libmpv is still starting); setPlayer
+    // hands it over before the window is shown.
+    MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation);
+    void setPlayer(MediaPlayer& player) { m_player = &player; }
     ~MainWindow() override;
 
     // Creation steps of the window itself, called in their place in the start-up order.
@@ -62,6 +66,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The news strip's text view, made on first use.
+    NewsView* newsView();
     void buildControls();
     void buildFunctionMenu();
     void closeButton();
@@ -70,7 +76,7 @@ private:
     SharedState& m_state;
     Desktop& m_desktop;
     Navigation& m_navigation;
-    MediaPlayer& m_player;
+    MediaPlayer* m_player = nullptr;
     // White in the background picture is outside the window.
     QBitmap m_outline;
     // What the window paints: where the outline is drawn, with its white parts left out.

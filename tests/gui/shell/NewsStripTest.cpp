@@ -209,12 +209,13 @@ TEST_F(NewsStrip, ShowsOnlyThePagesWordsAndLoadsNothingItNames)
     PipeWatch pipe(files.filePath("pipe"));
 
     auto* frame = window.findChild<QFrame*>(QStringLiteral("外形框1"));
-    auto* view = window.findChild<NewsView*>(QStringLiteral("超文本浏览框1"));
     ASSERT_NE(frame, nullptr);
-    ASSERT_NE(view, nullptr);
     window.show();
     window.startNewsStrip();
     QTRY_VERIFY_WITH_TIMEOUT(frame->isVisible(), 15000);
+    // The strip's text view is made when its page arrives.
+    auto* view = window.findChild<NewsView*>(QStringLiteral("超文本浏览框1"));
+    ASSERT_NE(view, nullptr);
     // Drawing is when a browser loads its pictures: draw the strip, then give a late
     // request the time to arrive.
     (void)window.grab();
