@@ -68,7 +68,10 @@ install_copy "$folder"
 store_line "$folder" t5
 curl -s "$base/__log/clear" >/dev/null
 main=""
-LD_PRELOAD="$no_media_player" "$folder/songtao" >"$work/three.log" 2>&1 &
+# Under AddressSanitizer the stand-in comes before the sanitizer's runtime; the
+# sanitizer is told not to refuse that order.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+  LD_PRELOAD="$no_media_player" "$folder/songtao" >"$work/three.log" 2>&1 &
 third=$!
 pids+=($third)
 check "the missing media player is said" wait_for 20 message_shown
