@@ -13,6 +13,7 @@
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
 #include "player/MediaPlayer.h"
+#include "support/QuietNavigation.h"
 #include "support/RecordingDesktop.h"
 #include "support/WaitFor.h"
 
@@ -44,12 +45,8 @@ constexpr int WaitBoundMs = 60000;
 const QString refusedWhileRunning = QStringLiteral("已有一个下载任务正在进行，请等它完成后再下载。");
 
 // The shell's part: the loading page is a real one, the download page is shown and hidden by itself.
-class FakeNavigation : public Navigation {
+class FakeNavigation : public QuietNavigation {
 public:
-    void ShowPage(PageTarget) override { }
-    void directSwitch(DirectSwitch) override { }
-    PlayerOperations* playerPage() override { return nullptr; }
-    CatalogueOperations* cataloguePage() override { return nullptr; }
     LoadingOperations* loadingPage() override
     {
         if (!loading) {
@@ -58,9 +55,6 @@ public:
         }
         return loading;
     }
-    void showSearch(SearchKind) override { }
-    void handOverFromSplash() override { }
-    void fallBackToCatalogue() override { }
     [[nodiscard]] bool isLoaded(PageId page) const override { return page == PageId::Loading && loading; }
     void showPageWindow(PageId page) override
     {
@@ -72,9 +66,6 @@ public:
         if (page == PageId::Loading && loading)
             loading->hide();
     }
-    void openLineDialog() override { }
-    void openFavouriteDialog() override { }
-    void QuitProgram() override { }
 
     QWidget host;
     LoadingPage* loading = nullptr;

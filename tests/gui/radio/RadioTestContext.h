@@ -9,6 +9,7 @@
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
 #include "radio/RadioPage.h"
+#include "support/QuietNavigation.h"
 #include "support/RecordingDesktop.h"
 
 #include <QLabel>
@@ -18,21 +19,8 @@
 #include <memory>
 #include <string>
 
-class QuitCountingNavigation : public Navigation {
+class QuitCountingNavigation : public QuietNavigation {
 public:
-    void ShowPage(PageTarget) override { }
-    void directSwitch(DirectSwitch) override { }
-    PlayerOperations* playerPage() override { return nullptr; }
-    CatalogueOperations* cataloguePage() override { return nullptr; }
-    LoadingOperations* loadingPage() override { return nullptr; }
-    void showSearch(SearchKind) override { }
-    void handOverFromSplash() override { }
-    void fallBackToCatalogue() override { }
-    [[nodiscard]] bool isLoaded(PageId) const override { return false; }
-    void showPageWindow(PageId) override { }
-    void hidePageWindow(PageId) override { }
-    void openLineDialog() override { }
-    void openFavouriteDialog() override { }
     void QuitProgram() override { ++quitRequests; }
 
     int quitRequests = 0;
