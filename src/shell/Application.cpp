@@ -220,7 +220,6 @@ void Application::buildMainWindow()
     m_mainWindow = std::make_unique<MainWindow>(m_state, m_desktop, m_host);
     m_host.setMainWindow(m_mainWindow.get());
     m_qtDesktop.setDialogParent(m_mainWindow.get());
-    m_mainWindow->cutOutline();
 }
 
 void Application::dropMainWindow()
@@ -270,8 +269,6 @@ bool Application::start()
         return false;
     }
 
-    RegisterHotkeys();
-
     const std::string stored = readStoredLine();
     m_mainWindow->refreshClock();
     m_mainWindow->putUpTrayIcon();
@@ -298,7 +295,15 @@ bool Application::start()
     catalogue->LoadFirstCatalogueList();
     // The splash hands over to the app centre when its bar is full.
     m_host.loadPage(PageId::Splash);
+    // The background picture has been read meanwhile; the window takes its shape from it.
+    m_mainWindow->cutOutline();
     m_mainWindow->show();
+    // The sounds' player starts once the window is up, so that the window does not
+    // share the machine with it; the splash's sound waits for it.
+    if (&m_desktop == &m_qtDesktop)
+        m_qtDesktop.startSounds();
+    // The hotkeys too: each grab waits on the display server.
+    RegisterHotkeys();
     // The news strip shows only once its page has come, so it is asked for last.
     m_mainWindow->startNewsStrip();
     m_probe = StateProbe::fromEnvironment([this] { return describeState(); });

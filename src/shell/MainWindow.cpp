@@ -91,11 +91,14 @@ QPixmap paintedBackground(QImage background, const QBitmap& outline)
     return painted;
 }
 
-// The mask that leaves out the picture's white parts.
+// The mask that leaves out the picture's white parts. A picture of 32-bit pixels, as a
+// PNG without a palette reads, is compared as it is: a copy costs more than the rest.
 QBitmap whiteLeftOut(const QImage& picture)
 {
-    return QBitmap::fromImage(
-        picture.convertToFormat(QImage::Format_ARGB32).createMaskFromColor(QColor(Qt::white).rgba()));
+    const QRgb white = QColor(Qt::white).rgba();
+    if (picture.depth() == 32)
+        return QBitmap::fromImage(picture.createMaskFromColor(white));
+    return QBitmap::fromImage(picture.convertToFormat(QImage::Format_ARGB32).createMaskFromColor(white));
 }
 
 QIcon programIcon() { return QIcon(QPixmap::fromImage(readShellPicture(QStringLiteral(":/pictures/tray.png")))); }
@@ -115,9 +118,6 @@ MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigat
     , m_navigation(navigation)
     , m_trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
 {
-    QImage background = readShellPicture(QStringLiteral(":/pictures/background.png"));
-    m_outline = whiteLeftOut(background);
-    m_background = paintedBackground(std::move(background), m_outline);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(Title);
     setWindowIcon(programIcon());
@@ -217,7 +217,21 @@ void MainWindow::buildFunctionMenu()
     m_functionMenu->addAction(QStringLiteral("退出系统"), this, [this] { m_navigation.QuitProgram(); });
 }
 
-void MainWindow::cutOutline() { setMask(m_outline); }
+void MainWindow::cutOutline()
+{
+    takeBackground();
+    setMask(m_outline);
+}
+
+void MainWindow::takeBackground()
+{
+    // The picture is read ahead while the window is built, and taken at the last moment.
+    if (!m_background.isNull())
+        return;
+    QImage background = readShellPicture(QStringLiteral(":/pictures/background.png"));
+    m_outline = whiteLeftOut(background);
+    m_background = paintedBackground(std::move(background), m_outline);
+}
 
 void MainWindow::refreshClock()
 {
@@ -399,6 +413,7 @@ void MainWindow::closeButton()
 
 void MainWindow::paintEvent(QPaintEvent*)
 {
+    takeBackground();
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
 }

@@ -33,6 +33,7 @@ public:
     ~MainWindow() override;
 
     // Creation steps of the window itself, called in their place in the start-up order.
+    // The outline comes from the background picture, which this takes (takeBackground).
     void cutOutline();
     void refreshClock();
     void putUpTrayIcon();
@@ -70,6 +71,9 @@ private:
     NewsView* newsView();
     void buildControls();
     void buildFunctionMenu();
+    // Reads the background picture and its outline, once: when the outline is cut, or
+    // at the first paint of a window that never was.
+    void takeBackground();
     void closeButton();
     void handleTrayActivation(int reason);
 

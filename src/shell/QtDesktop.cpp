@@ -10,12 +10,19 @@
 
 #include <utility>
 
-QtDesktop::QtDesktop()
-    : m_soundsStart([this] { soundsStarted(SoundPlayer::create()); })
+QtDesktop::QtDesktop() = default;
+
+QtDesktop::~QtDesktop()
 {
+    if (m_soundsStart.joinable())
+        m_soundsStart.join();
 }
 
-QtDesktop::~QtDesktop() { m_soundsStart.join(); }
+void QtDesktop::startSounds()
+{
+    if (!m_soundsStart.joinable())
+        m_soundsStart = std::thread([this] { soundsStarted(SoundPlayer::create()); });
+}
 
 void QtDesktop::soundsStarted(std::unique_ptr<SoundPlayer> sounds)
 {

@@ -18,6 +18,9 @@ public:
     ~QtDesktop() override;
 
     void setDialogParent(QWidget* parent) { m_parent = parent; }
+    // Starts the sounds' player on a thread of its own: libmpv takes a while to start.
+    // A sound asked for before then, or before it has started, plays once it has.
+    void startSounds();
     void showMessage(const QString& text) override;
     void openInBrowser(const std::string& address) override;
     QString askSaveFile(const QString& folder, const QString& fileName) override;
@@ -27,9 +30,7 @@ private:
     void soundsStarted(std::unique_ptr<SoundPlayer> sounds);
 
     QWidget* m_parent = nullptr;
-    // The sounds' player starts on a thread of its own, as libmpv takes a while to
-    // start and the window need not wait for it; a sound asked for meanwhile plays
-    // once it has started. The lock guards the three below.
+    // The lock guards the three below: the sounds' player starts on another thread.
     std::mutex m_soundsLock;
     bool m_soundsStarted = false;
     std::optional<Sound> m_soundWaiting;

@@ -51,6 +51,10 @@ TEST_F(Startup, MainWindowShowsTitleClockButtonsAndTheFilledNovelList)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("松涛有声2.5免费版"));
     EXPECT_EQ(window->size(), QSize(749, 476));
+    // The window is cut to its background picture: the white corners are outside it.
+    EXPECT_FALSE(window->mask().contains(QPoint(0, 0)));
+    EXPECT_FALSE(window->mask().contains(QPoint(748, 475)));
+    EXPECT_TRUE(window->mask().contains(QPoint(374, 238)));
 
     auto* clock = window->findChild<QLabel*>(QStringLiteral("透明标签1"));
     ASSERT_NE(clock, nullptr);
