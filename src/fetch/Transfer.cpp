@@ -146,7 +146,10 @@ namespace {
                 stop(Outcome::CannotWriteFile);
                 return false;
             }
-            fileBuffer = std::make_unique<char[]>(fileBufferBytes);
+            // Not zeroed: stdio fills the buffer before it writes it, and zeroing a megabyte
+            // touches every page of it, which holds a small page's transfer up for
+            // milliseconds.
+            fileBuffer = std::make_unique_for_overwrite<char[]>(fileBufferBytes);
             std::setvbuf(file, fileBuffer.get(), _IOFBF, fileBufferBytes);
             result.fileOffset = append ? offset : 0;
             return true;
