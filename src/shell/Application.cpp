@@ -298,6 +298,9 @@ bool Application::start()
     // The background picture has been read meanwhile; the window takes its shape from it.
     m_mainWindow->cutOutline();
     m_mainWindow->show();
+    // The display server is told now, not when the event loop next runs: the window
+    // appears while the rest of the start-up goes on.
+    QGuiApplication::sync();
     // The sounds' player starts once the window is up, so that the window does not
     // share the machine with it; the splash's sound waits for it.
     if (&m_desktop == &m_qtDesktop)
