@@ -72,7 +72,7 @@ private:
     void buildControls();
     void buildFunctionMenu();
     // Reads the background picture and its outline, once: when the outline is cut, or
-    // at the first paint of a window that never was.
+    // at the first paint of a window whose outline never was.
     void takeBackground();
     void closeButton();
     void handleTrayActivation(int reason);
