@@ -298,6 +298,12 @@ bool Application::start()
     // The background picture has been read meanwhile; the window takes its shape from it.
     m_mainWindow->cutOutline();
     m_mainWindow->show();
+    // Whatever answers the user from outside is ready by the time the window can be
+    // seen: the hotkeys, the state probe, the desktop's media controls, a second copy.
+    RegisterHotkeys();
+    m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
+    startMpris();
+    m_instanceLock->listenForRaise([this] { raiseMainWindow(); });
     // The display server is told now, not when the event loop next runs: the window
     // appears while the rest of the start-up goes on.
     QGuiApplication::sync();
@@ -305,13 +311,8 @@ bool Application::start()
     // share the machine with it; the splash's sound waits for it.
     if (&m_desktop == &m_qtDesktop)
         m_qtDesktop.startSounds();
-    // The hotkeys too: each grab waits on the display server.
-    RegisterHotkeys();
     // The news strip shows only once its page has come, so it is asked for last.
     m_mainWindow->startNewsStrip();
-    m_probe = StateProbe::fromEnvironment([this] { return describeState(); });
-    startMpris();
-    m_instanceLock->listenForRaise([this] { raiseMainWindow(); });
     return true;
 }
 
