@@ -95,10 +95,8 @@ QPixmap paintedBackground(QImage background, const QBitmap& outline)
 // PNG without a palette reads, is compared as it is: a copy costs more than the rest.
 QBitmap whiteLeftOut(const QImage& picture)
 {
-    const QRgb white = QColor(Qt::white).rgba();
-    if (picture.depth() == 32)
-        return QBitmap::fromImage(picture.createMaskFromColor(white));
-    return QBitmap::fromImage(picture.convertToFormat(QImage::Format_ARGB32).createMaskFromColor(white));
+    const QImage comparable = picture.depth() == 32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    return QBitmap::fromImage(comparable.createMaskFromColor(QColor(Qt::white).rgba()));
 }
 
 QIcon programIcon() { return QIcon(QPixmap::fromImage(readShellPicture(QStringLiteral(":/pictures/tray.png")))); }
