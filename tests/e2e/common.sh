@@ -47,11 +47,23 @@ finish() {
   [ "$failures" -eq 0 ]
 }
 
-start_display() { # a fresh Xvfb; exports DISPLAY
+start_display() { # a fresh Xvfb and the session bus that goes with it; exports DISPLAY
   Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
   pids+=($!)
   wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=":$(cat "$work/display")"
+  start_session_bus
+}
+
+# A desktop session has its bus. Without one, the program's first label makes libdbus
+# fork dbus-launch, and a child forked while another thread holds the sanitizer's
+# allocator lock hangs in its first malloc: the program then never shows its window.
+start_session_bus() { # sets bus; exports DBUS_SESSION_BUS_ADDRESS
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid"
+  wait_for 10 test -s "$work/bus.pid" || { echo "no dbus-daemon"; exit 1; }
+  pids+=("$(cat "$work/bus.pid")")
+  bus=$(head -1 "$work/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS=$bus
 }
 
 start_tray_host() {

@@ -22,11 +22,6 @@ start_standin "$standin"
 standin_log() { curl -s "$base/__log"; }
 
 # ---- The session bus, and what it carries -----------------------------------------------
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid"
-wait_for 10 test -s "$work/bus.pid" || { echo "no dbus-daemon"; exit 1; }
-pids+=("$(cat "$work/bus.pid")")
-bus=$(head -1 "$work/bus.address")
-export DBUS_SESSION_BUS_ADDRESS=$bus
 dbus-monitor --address "$bus" "type='signal',path='/org/mpris/MediaPlayer2'" >"$work/signals.log" 2>&1 &
 pids+=($!)
 

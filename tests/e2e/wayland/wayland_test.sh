@@ -36,10 +36,7 @@ shoot() { # name: the compositor's screen
 wait_state() { wait_for 10 state_has "$1"; }
 
 # A session bus of our own for the media interface.
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid"
-wait_for 10 test -s "$work/bus.pid" || { echo "no dbus-daemon"; exit 1; }
-pids+=("$(cat "$work/bus.pid")")
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
+start_session_bus
 
 folder="$work/program"
 mkdir -p "$folder"
