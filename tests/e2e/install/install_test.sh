@@ -32,6 +32,6 @@ pids+=($!)
 check "installed program shows its window" wait_for 20 sh -c "xdotool search --onlyvisible --name '^松涛有声2.5免费版\$' | grep -q ."
 check "first list read from sites.ini's site" wait_for 10 logged "GET /yousheng/lei_135_1.htm"
 check "its lock file lies in its own folder" test -e "$prefix/lib/songtao/songtao.lock"
-check "nothing written where it was started" test -z "$(ls "$work" | grep -v -e prefix -e display -e standin.out -e program.log -e install.log)"
+check "nothing written where it was started" test -z "$(ls "$work" | grep -v -e prefix -e display -e bus.address -e bus.pid -e standin.out -e program.log -e install.log)"
 
 finish || { cat "$work/program.log"; exit 1; }
