@@ -21,7 +21,7 @@ start_tray_host
 start_standin "$standin"
 standin_log() { curl -s "$base/__log"; }
 
-# ---- The session bus, and what it carries -----------------------------------------------
+# ---- What the session bus (start_display's) carries --------------------------------------
 dbus-monitor --address "$bus" "type='signal',path='/org/mpris/MediaPlayer2'" >"$work/signals.log" 2>&1 &
 pids+=($!)
 
