@@ -17,7 +17,7 @@
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 #include "shell/PageHost.h"
 
 #include <QApplication>

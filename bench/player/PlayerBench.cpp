@@ -20,7 +20,7 @@
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 
 #include <QApplication>

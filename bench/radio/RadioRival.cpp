@@ -2,7 +2,7 @@
 // same sound outputs and fallback), playing one address until it is killed.
 //
 //   bench_radio_rival <address>
-#include "player/MpvSettings.h"
+#include "mpv/MpvSettings.h"
 
 #include <mpv/client.h>
 

@@ -6,8 +6,8 @@
 #include "core/Navigation.h"
 #include "core/SharedState.h"
 #include "fetch/BrowserBox.h"
-#include "player/SleepTimer.h"
-#include "player/SleepTimerMenu.h"
+#include "playback/SleepTimer.h"
+#include "widgets/SleepTimerMenu.h"
 #include "widgets/Palette.h"
 
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "fetch/LoadingHandOver.h"
 #include "fetch/PageFetch.h"
 #include "history/ListeningHistory.h"
+#include "playback/ListeningSession.h"
 
 namespace {
 
@@ -22,21 +23,12 @@ void hidePagesBehindLoading(Navigation& navigation)
         navigation.hidePageWindow(page);
 }
 
-std::vector<PlayerOperations::Episode> playListOf(const std::vector<EpisodeEntry>& episodes)
-{
-    std::vector<PlayerOperations::Episode> rows;
-    rows.reserve(episodes.size());
-    for (const EpisodeEntry& episode : episodes)
-        rows.push_back({ episode.name, episode.address });
-    return rows;
-}
-
 } // namespace
 
 void ChooseBook(AppContext& context)
 {
     const CatalogueOperations* catalogue = context.navigation.cataloguePage();
-    BookRecord& book = context.state.CurrentBook;
+    BookRecord& book = context.session.CurrentBook;
     book = catalogue ? catalogue->chosenBook() : BookRecord {};
 
     context.desktop.playSound(Desktop::Sound::Click);
@@ -44,16 +36,17 @@ void ChooseBook(AppContext& context)
         context.desktop.showMessage(QStringLiteral("播放失败！地址错误"));
         return;
     }
+    const int choice = context.session.takeChoiceTicket();
     PlayerOperations* player = context.navigation.playerPage();
     OpenBookPage(context);
     if (!player)
         return;
     // The cover is read while the book page downloads in the background. The window runs
-    // on during the wait: when another book was chosen meanwhile, that one's cover and
-    // heading stand.
+    // on during the wait: when the listener chose something else meanwhile, what they
+    // chose stands.
     const BookRecord chosen = book;
     std::string cover = PageFetch(chosen.coverAddress);
-    if (context.state.CurrentBook.bookPageAddress != chosen.bookPageAddress)
+    if (!context.session.isNewestChoice(choice))
         return;
     player->showCover(std::move(cover));
     player->showBookTitle(chosen.title);
@@ -61,7 +54,7 @@ void ChooseBook(AppContext& context)
 
 void OpenBookPage(AppContext& context)
 {
-    context.state.FetchAddress = context.state.CurrentBook.bookPageAddress;
+    context.state.FetchAddress = context.session.CurrentBook.bookPageAddress;
     context.state.TaskName = TaskNames::BookPage;
     fetchBehindLoadingPage(context, [&context] { hidePagesBehindLoading(context.navigation); });
 }
@@ -74,74 +67,92 @@ void ParseBookPage(AppContext& context)
         return;
     player->clearEpisodes();
     const std::optional<BookPageContent> content = parseBookPage(context.state.PageText, int(catalogue->currentKind()),
-        context.state.CurrentBook.bookPageAddress, context.state.sites.CatalogueSite, context.state.SharedRegex);
+        context.session.CurrentBook.bookPageAddress, context.state.sites.CatalogueSite, context.state.SharedRegex);
     if (!content)
         return;
-    player->showBook(content->introduction, playListOf(content->episodes));
+    player->showBook(content->introduction, content->episodes);
     player->bookOpened(std::nullopt);
     context.navigation.ShowPage(PageTarget::Player);
     context.fetchTask.ResetLoadingPage();
 }
 
-void OpenFavouriteBook(AppContext& context)
+namespace {
+
+// The stored-book flows under the ticket of the listener's choice that started them;
+// true when they ended still being the newest choice.
+bool openFavouriteBook(AppContext& context, int choice)
 {
     Navigation& navigation = context.navigation;
     coverWithLoadingPage(navigation, [&navigation] { hidePagesBehindLoading(navigation); });
     PlayerOperations* player = navigation.playerPage();
     if (!player)
-        return;
+        return false;
     player->clearEpisodes();
-    const std::string bookPage = context.state.CurrentBook.bookPageAddress;
-    std::string page = PageFetch(bookPage);
-    // The window runs on during the wait: a book opened meanwhile is the one shown.
-    if (context.state.CurrentBook.bookPageAddress != bookPage)
-        return;
+    ListeningSession& session = context.session;
+    std::string page = PageFetch(session.CurrentBook.bookPageAddress);
+    // The window runs on during the wait: when the listener chose something else
+    // meanwhile (another book, an episode, a station), what they chose stands.
+    if (!session.isNewestChoice(choice))
+        return false;
     context.state.PageText = std::move(page);
     const std::optional<BookPageContent> content
         = parseFavouriteBookPage(context.state.PageText, context.state.sites.CatalogueSite, context.state.SharedRegex);
     if (!content)
-        return;
-    player->showBook(content->introduction, playListOf(content->episodes));
+        return true;
+    player->showBook(content->introduction, content->episodes);
     navigation.hidePageWindow(PageId::Catalogue);
     navigation.hidePageWindow(PageId::Loading);
     navigation.showPageWindow(PageId::Player);
-    player->selectEpisode(context.state.EpisodeIndex);
+    player->selectEpisode(session.EpisodeIndex);
     // The stored episode stays chosen; where the listener stopped in it is offered.
-    player->bookOpened(context.state.EpisodeIndex);
+    player->bookOpened(session.EpisodeIndex);
+    return true;
 }
 
-void OpenStoredBook(AppContext& context)
+bool openStoredBook(AppContext& context, int choice)
 {
     Navigation& navigation = context.navigation;
-    const std::string bookPage = context.state.CurrentBook.bookPageAddress;
+    ListeningSession& session = context.session;
     if (PlayerOperations* player = navigation.playerPage()) {
-        std::string cover = PageFetch(context.state.CurrentBook.coverAddress);
-        // The window runs on during the wait: a book opened meanwhile is the one shown.
-        if (context.state.CurrentBook.bookPageAddress != bookPage)
-            return;
+        std::string cover = PageFetch(session.CurrentBook.coverAddress);
+        // The window runs on during the wait: when the listener chose something else
+        // meanwhile, what they chose stands.
+        if (!session.isNewestChoice(choice))
+            return false;
         player->showCover(std::move(cover));
     }
     context.desktop.playSound(Desktop::Sound::Click);
-    OpenFavouriteBook(context);
+    if (!openFavouriteBook(context, choice))
+        return false;
 
     navigation.showPageWindow(PageId::Player);
     for (PageId page : { PageId::About, PageId::Favourites, PageId::Recent, PageId::Settings, PageId::Search,
              PageId::AppCentre, PageId::Radio })
         navigation.hidePageWindow(page);
+    return true;
 }
+
+} // namespace
+
+void OpenFavouriteBook(AppContext& context) { (void)openFavouriteBook(context, context.session.takeChoiceTicket()); }
+
+void OpenStoredBook(AppContext& context) { (void)openStoredBook(context, context.session.takeChoiceTicket()); }
 
 void ResumeBook(AppContext& context, const HistoryRecord& record)
 {
     if (record.bookPageAddress.empty())
         return;
-    SharedState& state = context.state;
-    state.CurrentBook.bookPageAddress = record.bookPageAddress;
-    state.CurrentBook.coverAddress = record.coverAddress;
-    state.CurrentBook.title = record.title;
-    state.EpisodeIndex = record.episodeIndex;
+    ListeningSession& session = context.session;
+    session.CurrentBook.bookPageAddress = record.bookPageAddress;
+    session.CurrentBook.coverAddress = record.coverAddress;
+    session.CurrentBook.title = record.title;
+    session.EpisodeIndex = record.episodeIndex;
     if (PlayerOperations* player = context.navigation.playerPage())
         player->showBookTitle(record.title);
-    OpenStoredBook(context);
+    // The book's cover and page are waited for: it goes on only while it is still the
+    // listener's newest choice.
+    if (!openStoredBook(context, session.takeChoiceTicket()))
+        return;
     // From the place reached, at once.
     if (PlayerOperations* player = context.navigation.playerPage(); player && player->offersToContinue())
         player->continueWhereStopped();

@@ -87,7 +87,7 @@ std::optional<BookPageContent> parseBookPage(std::string_view page, int tab, con
         return std::nullopt;
     for (const std::string& entry : regex.searchAll(page)) {
         const std::string name = episodeName(entry);
-        content.episodes.push_back({ name, rule.addressOf(name, episodeLink(entry)) });
+        content.episodes.push_back({ 0, name, rule.addressOf(name, episodeLink(entry)) });
     }
     return content;
 }
@@ -100,6 +100,6 @@ std::optional<BookPageContent> parseFavouriteBookPage(
     if (!regex.setPattern(EntryPattern))
         return std::nullopt;
     for (const std::string& entry : regex.searchAll(page))
-        content.episodes.push_back({ episodeName(entry), catalogueSite + "/yousheng/" + episodeLink(entry) });
+        content.episodes.push_back({ 0, episodeName(entry), catalogueSite + "/yousheng/" + episodeLink(entry) });
     return content;
 }

@@ -3,6 +3,8 @@
 // address (storytelling); the favourites flow uses the episode pages' own addresses.
 #pragma once
 
+#include "core/Episode.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,11 +12,8 @@
 
 class RegexEngine;
 
-// One row of the play list, GBK bytes.
-struct EpisodeEntry {
-    std::string name;
-    std::string address;
-};
+// A row of the book page's episode list; its number is given when the play list shows it.
+using EpisodeEntry = Episode;
 
 struct BookPageContent {
     // Nothing when the tab has no introduction rule: the shown one stays as it was.

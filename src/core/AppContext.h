@@ -5,7 +5,7 @@
 class Desktop;
 class FetchTask;
 class ListeningHistory;
-class MediaPlayer;
+class ListeningSession;
 class Navigation;
 class SleepTimer;
 struct SharedState;
@@ -15,7 +15,8 @@ struct AppContext {
     Navigation& navigation;
     Desktop& desktop;
     FetchTask& fetchTask;
-    MediaPlayer& player;
+    // What plays: every page that plays or shows playing goes through it.
+    ListeningSession& session;
     ListeningHistory& history;
     // The program's sleep timer; pages built without one (in tests) offer none.
     SleepTimer* sleepTimer = nullptr;

@@ -2,6 +2,8 @@
 // introduction and its episodes, and where the listener stopped in it.
 #pragma once
 
+#include "core/Episode.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,10 +11,7 @@
 class PlayerOperations {
 public:
     // One row of the play list, GBK bytes as cut from the book page.
-    struct Episode {
-        std::string name;
-        std::string address;
-    };
+    using Episode = ::Episode;
 
     virtual ~PlayerOperations() = default;
     // 透明标签1: the book's title followed by "介绍:".

@@ -1,5 +1,7 @@
 #include "favourites/FavouritesPage.h"
 
+#include "playback/ListeningSession.h"
+
 #include "catalogue/BookFlow.h"
 #include "core/AppContext.h"
 #include "core/Desktop.h"
@@ -159,11 +161,11 @@ void FavouritesPage::Open()
     const QTreeWidgetItem* row = m_list->currentItem();
     if (!row)
         return;
-    SharedState& state = m_context.state;
-    state.EpisodeIndex = gbk::ToInteger(cellBytes(row, PositionColumn));
-    state.CurrentBook.bookPageAddress = cellBytes(row, AddressColumn);
-    state.CurrentBook.coverAddress = cellBytes(row, CoverColumn);
-    if (state.CurrentBook.bookPageAddress.empty())
+    ListeningSession& session = m_context.session;
+    session.EpisodeIndex = gbk::ToInteger(cellBytes(row, PositionColumn));
+    session.CurrentBook.bookPageAddress = cellBytes(row, AddressColumn);
+    session.CurrentBook.coverAddress = cellBytes(row, CoverColumn);
+    if (session.CurrentBook.bookPageAddress.empty())
         return;
     OpenStoredBook(m_context);
 }

@@ -7,9 +7,10 @@
 #include "core/SharedState.h"
 #include "core/TextOps.h"
 #include "history/ListeningHistory.h"
-#include "player/MediaPlayer.h"
-#include "player/SleepTimer.h"
-#include "player/SleepTimerMenu.h"
+#include "playback/ListeningSession.h"
+#include "playback/MediaPlayer.h"
+#include "playback/SleepTimer.h"
+#include "widgets/SleepTimerMenu.h"
 #include "widgets/CellBytes.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"
@@ -195,15 +196,13 @@ QMenu::separator { height: 1px; background: @PlayerHandle; margin: 3px 6px; }
 PlayerPage::PlayerPage(AppContext& ctx, QWidget* parent)
     : QWidget(parent)
     , m_ctx(ctx)
-    , m_loader(m_browser)
-    , m_sequencer(ctx.state, ctx.player, m_loader, ctx.desktop)
+    , m_session(ctx.session)
+    , m_sequencer(ctx.session.book())
 {
     setObjectName(QStringLiteral("PlayerPage"));
     setFixedSize(678, 388);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(themed(PageStyle));
-    m_browser.setObjectName(QStringLiteral("超文本浏览框2"));
-    m_loader.setSequencer(&m_sequencer);
     buildControls();
     buildMenu();
 
@@ -211,14 +210,7 @@ PlayerPage::PlayerPage(AppContext& ctx, QWidget* parent)
     connect(&m_sequencer, &BookSequencer::episodeResolved, this,
         [this](int row) { m_episodeTitle->setText(fromGbk(episodeName(row))); });
     connect(&m_sequencer, &BookSequencer::followingChanged, this, &PlayerPage::setTimerRunning);
-    connect(&m_sequencer, &BookSequencer::statusTextChanged, this, &PlayerPage::refreshDisplay);
-    connect(&m_ctx.player, &MediaPlayer::stateChanged, this, &PlayerPage::refreshDisplay);
-    if (SleepTimer* timer = m_ctx.sleepTimer) {
-        // The timer counts the episodes that end by themselves; when it runs out with one,
-        // the book stays there and the next episode is not asked for.
-        m_sequencer.setEndOfEpisodeGate([timer] { return !timer->handleEpisodeEnded(); });
-        connect(&m_sequencer, &BookSequencer::episodeResolved, timer, [timer] { timer->handleBookStarted(); });
-    }
+    connect(&m_session, &ListeningSession::statusChanged, this, &PlayerPage::refreshDisplay);
     // The place is kept when an episode starts, pauses or stops, and every few seconds
     // while it plays.
     connect(&m_sequencer, &BookSequencer::episodeResolved, this, [this] {
@@ -268,13 +260,13 @@ void PlayerPage::buildControls()
     m_positionSlider = makeSlider(this, "滑块条1", QRect(49, 8, 624, 14), 1, 100, 1);
     connect(m_positionSlider, &QSlider::valueChanged, this, [this](int value) {
         if (!m_writingPosition) {
-            m_ctx.player.setCurrentPosition(value);
+            m_session.seekTo(value);
             emit positionChosen(value);
         }
     });
     m_volumeSlider = makeSlider(this, "滑块条2", QRect(588, 35, 88, 14), 0, 100, 80);
     connect(m_volumeSlider, &QSlider::valueChanged, this, [this](int value) {
-        m_ctx.player.setVolume(value);
+        m_session.setVolume(value);
         emit volumeChosen(value);
     });
 
@@ -424,7 +416,7 @@ void PlayerPage::showVolume(int volume)
     // full volume until the slider is first moved.
     const QSignalBlocker quiet(m_volumeSlider);
     m_volumeSlider->setValue(volume);
-    m_ctx.player.setVolume(m_volumeSlider->value());
+    m_session.setVolume(m_volumeSlider->value());
 }
 
 void PlayerPage::showBookTitle(const std::string& titleGbk)
@@ -464,21 +456,14 @@ void PlayerPage::clearEpisodes()
     m_sequencer.clearEpisodes();
 }
 
-namespace {
+std::string PlayerPage::episodeAddress(int row) const { return m_sequencer.episodeAddress(row); }
 
-// A cell of a row as bytes; nothing for a row that is not there.
-std::string rowCellBytes(const QTreeWidget* list, int row, int column)
+std::string PlayerPage::episodeName(int row) const
 {
-    if (row < 0 || row >= list->topLevelItemCount())
-        return {};
-    return cellBytes(list->topLevelItem(row), column);
+    const std::vector<Episode>& episodes = m_sequencer.episodes();
+    return row >= 0 && row < static_cast<int>(episodes.size()) ? episodes[static_cast<size_t>(row)].name
+                                                                : std::string();
 }
-
-} // namespace
-
-std::string PlayerPage::episodeAddress(int row) const { return rowCellBytes(m_playList, row, 2); }
-
-std::string PlayerPage::episodeName(int row) const { return rowCellBytes(m_playList, row, 1); }
 
 int PlayerPage::currentRow() const
 {
@@ -505,18 +490,23 @@ void PlayerPage::setTimerRunning(bool running)
         m_poll->stop();
 }
 
-void PlayerPage::startChosenEpisode() { m_sequencer.startEpisode(currentRow()); }
+void PlayerPage::startChosenEpisode()
+{
+    // With no row chosen there is nothing to start.
+    if (const int row = currentRow(); row >= 0)
+        m_sequencer.startEpisode(row);
+}
 
 void PlayerPage::stepEpisode(int step) { m_sequencer.step(step); }
 
 void PlayerPage::refreshDisplay()
 {
-    MediaPlayer& player = m_ctx.player;
-    m_positionText->setText(player.currentPositionString());
-    m_durationText->setText(player.durationString());
+    const ListeningSession& session = m_session;
+    m_positionText->setText(session.positionText());
+    m_durationText->setText(session.lengthText());
 
-    const int length = static_cast<int>(player.durationInfo().toDouble());
-    const int position = static_cast<int>(player.currentPosition());
+    const int length = static_cast<int>(session.length());
+    const int position = static_cast<int>(session.position());
     if (!m_positionSlider->isSliderDown()) {
         m_writingPosition = true;
         m_positionSlider->setMaximum(length);
@@ -525,13 +515,19 @@ void PlayerPage::refreshDisplay()
     }
 
     m_statusText->setText(m_sequencer.statusText());
-    const PlaybackState state = player.playbackState();
+    const PlaybackState state = session.state();
     m_playButton->setChecked(state == PlaybackState::Loading || state == PlaybackState::Playing);
 }
 
-void PlayerPage::handlePlayPauseClicked() { m_sequencer.playOrPause(m_playButton->isChecked()); }
+void PlayerPage::handlePlayPauseClicked()
+{
+    if (m_playButton->isChecked())
+        m_session.play();
+    else
+        m_session.pause();
+}
 
-void PlayerPage::handleMuteClicked() { m_ctx.player.setMute(m_muteButton->isChecked()); }
+void PlayerPage::handleMuteClicked() { m_session.setMute(m_muteButton->isChecked()); }
 
 void PlayerPage::handleListMenuRequested(const QPoint& position)
 {
@@ -545,10 +541,11 @@ void PlayerPage::handleListMenuRequested(const QPoint& position)
 void PlayerPage::handleFavouriteChosen()
 {
     SharedState& state = m_ctx.state;
-    state.PendingFavourite.name = state.CurrentBook.title;
+    const BookRecord& book = m_session.CurrentBook;
+    state.PendingFavourite.name = book.title;
     state.PendingFavourite.position = gbk::IntegerToText(currentRow());
-    state.PendingFavourite.bookPageAddress = state.CurrentBook.bookPageAddress;
-    state.PendingFavourite.coverAddress = state.CurrentBook.coverAddress;
+    state.PendingFavourite.bookPageAddress = book.bookPageAddress;
+    state.PendingFavourite.coverAddress = book.coverAddress;
     m_ctx.navigation.openFavouriteDialog();
 }
 
@@ -571,7 +568,7 @@ void PlayerPage::setSkips(int introSeconds, int outroSeconds)
 
 void PlayerPage::bookOpened(std::optional<int> chosenRow)
 {
-    const BookRecord& book = m_ctx.state.CurrentBook;
+    const BookRecord& book = m_session.CurrentBook;
     m_sequencer.setBook(book);
     const HistoryRecord* record = m_ctx.history.find(book.bookPageAddress);
     m_sequencer.setSpeed(record ? record->speed : m_ctx.history.defaultSpeed());
@@ -584,7 +581,7 @@ void PlayerPage::bookOpened(std::optional<int> chosenRow)
         return;
     m_resumeRow = record->episodeIndex;
     m_resumePosition = record->position;
-    m_ctx.state.EpisodeIndex = m_resumeRow;
+    m_session.EpisodeIndex = m_resumeRow;
     selectEpisode(m_resumeRow);
     m_resumeText->setText(QStringLiteral("上次听到 第%1集 %2")
                               .arg(m_playList->topLevelItem(m_resumeRow)->text(0), formatPlayTime(m_resumePosition)));
@@ -660,10 +657,10 @@ void PlayerPage::keyPressEvent(QKeyEvent* event)
 bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_playList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        // Below the last row it is a double-click on no row, whatever row was chosen before.
-        if (!m_playList->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
-            m_playList->clearSelection();
-        startChosenEpisode();
+        // Below the last row it is a double-click on no row: it changes nothing, whatever
+        // row was chosen before.
+        if (m_playList->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            startChosenEpisode();
         return true;
     }
     if (watched == m_playList && event->type() == QEvent::KeyPress) {

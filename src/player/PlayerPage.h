@@ -1,14 +1,12 @@
 // The page on which a book's episodes are played. The catalogue and favourites flows
-// fill its play list; the page hands the listener's choices to the book sequencer,
-// which loads episode pages through the hidden browser box and drives the media
-// player, and shows what the sequencer and the player report. A one-second clock
+// fill its play list; the page hands the listener's choices to the listening session
+// and its book sequencer, which loads episode pages and drives the media player, and
+// shows what they report. A one-second clock
 // refreshes the position while an episode is followed.
 #pragma once
 
 #include "core/PlayerOperations.h"
-#include "fetch/BrowserBox.h"
-#include "player/BookSequencer.h"
-#include "player/BrowserEpisodeLoader.h"
+#include "playback/BookSequencer.h"
 
 #include <QWidget>
 
@@ -21,6 +19,7 @@ class QSlider;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class ListeningSession;
 struct AppContext;
 
 class PlayerPage : public QWidget, public PlayerOperations {
@@ -110,9 +109,9 @@ private:
     void handleFavouriteChosen();
 
     AppContext& m_ctx;
-    BrowserBox m_browser; // 超文本浏览框2
-    BrowserEpisodeLoader m_loader;
-    BookSequencer m_sequencer;
+    ListeningSession& m_session;
+    // The session's book: its episodes, their order, speed and skips.
+    BookSequencer& m_sequencer;
     QTreeWidget* m_playList = nullptr;
     QSlider* m_positionSlider = nullptr;
     QSlider* m_volumeSlider = nullptr;

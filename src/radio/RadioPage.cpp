@@ -6,9 +6,10 @@
 #include "core/Navigation.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
-#include "player/MediaPlayer.h"
-#include "player/SleepTimer.h"
-#include "player/SleepTimerMenu.h"
+#include "playback/ListeningSession.h"
+#include "playback/MediaPlayer.h"
+#include "playback/SleepTimer.h"
+#include "widgets/SleepTimerMenu.h"
 #include "radio/ClickLabel.h"
 #include "radio/StationTables.h"
 #include "widgets/Controls.h"
@@ -188,11 +189,11 @@ const QRect groupStrip(118, 103, 154, 27);
 
 } // namespace
 
-RadioPage::RadioPage(AppContext& ctx, QWidget* parent, StationReconnect::Timing reconnectTiming)
+RadioPage::RadioPage(AppContext& ctx, QWidget* parent)
     : QWidget(parent)
     , m_ctx(ctx)
+    , m_session(ctx.session)
     , m_favourites(besideProgram("radio.ini"))
-    , m_reconnect(m_reconnectClock, reconnectTiming)
 {
     m_favourites.load();
     setObjectName(QStringLiteral("RadioPage"));
@@ -209,23 +210,12 @@ RadioPage::RadioPage(AppContext& ctx, QWidget* parent, StationReconnect::Timing 
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &RadioPage::handleClockTick);
 
-    MediaPlayer& player = m_ctx.player;
-    connect(&player, &MediaPlayer::stateChanged, this, [this](PlaybackState state) {
-        if (state == PlaybackState::Playing)
-            m_reconnect.handlePlaying();
-        showPlayerStatus();
-    });
-    connect(&player, &MediaPlayer::endedByItself, this, &RadioPage::handleDropped);
-    connect(&player, &MediaPlayer::failed, this, &RadioPage::handleDropped);
-    // Whoever stopped it (the stop button, a new episode, a new station): no station to bring back.
-    connect(&player, &MediaPlayer::stoppedOnRequest, this, [this] {
-        m_reconnect.handleStopped();
-        showPlayerStatus();
-    });
-    connect(&player, &MediaPlayer::streamTitleChanged, this,
+    // The session says what happens to the station, and brings back one that dropped.
+    connect(&m_session, &ListeningSession::statusChanged, this, &RadioPage::showPlayerStatus);
+    connect(&m_session, &ListeningSession::streamTitleChanged, this,
         [this](const QString& title) { m_streamTitle->setText(title); });
-    connect(&m_reconnect, &StationReconnect::reconnect, this, &RadioPage::handleReconnect);
-    connect(&m_reconnect, &StationReconnect::changed, this, &RadioPage::showPlayerStatus);
+    connect(&m_session, &ListeningSession::sourceChanged, this,
+        [this] { m_streamTitle->setText(m_session.streamTitle()); });
 
     loadCategory(HotList(), QStringLiteral("热门"));
 }
@@ -255,14 +245,12 @@ void RadioPage::buildDisplay()
     m_muteButton = makeTwoStateButton(QStringLiteral("图形按钮1"), QRect(497, 56, 24, 23), speakerPicture(false),
         speakerPicture(true), QStringLiteral("静音"), this);
     // The button has already flipped when clicked reports: its new state is the mute.
-    connect(m_muteButton, &QToolButton::clicked, this, [this](bool pressed) { m_ctx.player.setMute(pressed); });
+    connect(m_muteButton, &QToolButton::clicked, this, [this](bool pressed) { m_session.setMute(pressed); });
 
     m_stopButton = makeTwoStateButton(QStringLiteral("图形按钮2"), QRect(157, 56, 24, 23), stopPicture(false),
         stopPicture(true), QStringLiteral("停止"), this);
     connect(m_stopButton, &QToolButton::clicked, this, [this] {
-        // Between two tries the player has nothing to stop: the tries end here all the same.
-        m_reconnect.handleStopped();
-        m_ctx.player.stop();
+        m_session.stop();
         m_stopButton->setChecked(true);
         showPlayerStatus();
     });
@@ -442,15 +430,11 @@ void RadioPage::startStation()
     const int row = current ? m_stationList->indexOfTopLevelItem(current) : -1;
     if (row == -1)
         return;
-    m_ctx.player.stop();
-    const std::string address = toGbk(current->text(3));
-    m_reconnect.handleStationStarted(address);
-    if (m_ctx.sleepTimer)
-        m_ctx.sleepTimer->handleStationStarted();
-    m_ctx.player.setURL(address);
     // The name goes over as the row shows it, hint and all.
     m_startedStation->setText(current->text(0));
-    emit stationStarted(row == m_hintRow ? m_hintName : current->text(0));
+    const QString name = row == m_hintRow ? m_hintName : current->text(0);
+    m_session.playStation(name, toGbk(current->text(3)));
+    emit stationStarted(name);
 }
 
 void RadioPage::moveStationHint(int row)
@@ -504,32 +488,19 @@ void RadioPage::showFeatureGroup(bool featureUp)
     update(groupStrip);
 }
 
-void RadioPage::handleClockTick() { m_positionText->setText(m_ctx.player.currentPositionString()); }
+void RadioPage::handleClockTick() { m_positionText->setText(m_session.positionText()); }
 
 void RadioPage::showPlayerStatus()
 {
     // While a dropped station is being brought back, the tries are the news.
-    const QString reconnecting = m_reconnect.statusText();
-    m_statusText->setText(reconnecting.isEmpty() ? m_ctx.player.status() : reconnecting);
-    m_positionText->setText(m_ctx.player.currentPositionString());
+    m_statusText->setText(m_session.statusText());
+    m_positionText->setText(m_session.positionText());
     runDisplayClock();
-}
-
-void RadioPage::handleDropped()
-{
-    if (m_reconnect.handleDropped())
-        showPlayerStatus();
-}
-
-void RadioPage::handleReconnect(const std::string& address)
-{
-    // The player stands ended or failed: a new load replaces nothing, so no stop is reported.
-    m_ctx.player.setURL(address);
 }
 
 void RadioPage::runDisplayClock()
 {
-    const bool wanted = isVisible() && m_ctx.player.playbackState() == PlaybackState::Playing;
+    const bool wanted = isVisible() && m_session.state() == PlaybackState::Playing;
     if (wanted && !m_clock->isActive())
         m_clock->start();
     else if (!wanted)
@@ -551,13 +522,11 @@ void RadioPage::hideEvent(QHideEvent* event)
 bool RadioPage::eventFilter(QObject* watched, QEvent* event)
 {
     // Only a double-click on a station starts it. Below the last row it is one on no
-    // station, which only clicks, whatever station was chosen before.
+    // station, which does nothing, whatever station was chosen before.
     if (watched == m_stationList->viewport() && event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (m_stationList->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
             startStation();
-        else
-            m_ctx.desktop.playSound(Desktop::Sound::Click);
     }
     return QWidget::eventFilter(watched, event);
 }

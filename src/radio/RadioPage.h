@@ -1,12 +1,11 @@
 // The online radio: a directory of live stations by region and by feature, played
-// through the one shared media player. The page shows what the player reports as it
-// happens, brings back a station that dropped, and shows what the station says is on.
+// through the listening session. The page shows what the session reports as it
+// happens (a station that dropped being brought back among it) and what the station
+// says is on.
 #pragma once
 
-#include "player/WakeClock.h"
 #include "radio/FavouriteStations.h"
 #include "radio/StationDirectory.h"
-#include "radio/StationReconnect.h"
 
 #include <QString>
 #include <QWidget>
@@ -20,6 +19,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ListeningSession;
 struct AppContext;
 
 // Appended to the name of the list's current row: sixteen blanks and the hint
@@ -29,8 +29,7 @@ inline constexpr const char* StationHint = "                双击电台播放";
 class RadioPage : public QWidget {
     Q_OBJECT
 public:
-    // reconnectTiming: how a dropped station is brought back (tests shorten it).
-    RadioPage(AppContext& ctx, QWidget* parent = nullptr, StationReconnect::Timing reconnectTiming = {});
+    RadioPage(AppContext& ctx, QWidget* parent = nullptr);
 
     // Loads a table into the list under the header "<caption>电台列表".
     void loadCategory(const StationTable& table, const QString& caption);
@@ -64,11 +63,10 @@ private:
     void showFeatureGroup(bool featureUp);
     void handleClockTick();
     void showPlayerStatus();
-    void handleDropped();
-    void handleReconnect(const std::string& address);
     void runDisplayClock();
 
     AppContext& m_ctx;
+    ListeningSession& m_session;
     // The table of the category shown last; every fill reads it.
     StationTable m_currentTable;
     // The row that carries the hint and its name without it.
@@ -99,6 +97,4 @@ private:
     // Only the position moves without news from the player: this clock shows it once a
     // second, and only while the page is shown and the sound plays.
     QTimer* m_clock = nullptr;
-    QtWakeClock m_reconnectClock;
-    StationReconnect m_reconnect;
 };

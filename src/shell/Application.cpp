@@ -13,10 +13,10 @@
 #include "fetch/LoadingPage.h"
 #include "history/RecentPage.h"
 #include "mpris/MprisService.h"
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
-#include "player/PlayerResources.h"
-#include "player/SleepTimerMenu.h"
+#include "mpv/PlayerResources.h"
+#include "widgets/SleepTimerMenu.h"
 #include "radio/RadioPage.h"
 #include "radio/StationTables.h"
 #include "shell/AboutPage.h"
@@ -33,6 +33,7 @@
 #include "shell/ShellPictures.h"
 #include "shell/SplashPage.h"
 #include "shell/StateProbe.h"
+#include "playback/ListeningSession.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -61,8 +62,8 @@ Application::Application(const Options& options)
     , m_fetchTask(m_state, m_host, m_desktop, m_facility)
     , m_history(besideProgram("history.ini"))
 {
-    // The end-to-end tests cannot wait a quarter of an hour: they are offered a short timer.
-    m_sleepTimer.setOtherMinutesOffered(qEnvironmentVariableIntValue("SONGTAO_TEST_SLEEP_MINUTES"));
+    // The episode pages are loaded on a browser box of their own (超文本浏览框2).
+    m_episodeBrowser.setObjectName(QStringLiteral("超文本浏览框2"));
     m_state.sites = loadSiteSettings(inProgramDir("sites.ini"));
     initShellResources();
     initPlayerResources();
@@ -106,7 +107,7 @@ void Application::registerPages()
         { [this](QWidget* parent) { return new DownloadPage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Radio,
         { [this](QWidget* parent) { return new RadioPage(*m_context, parent); },
-            [this](QWidget* page) { m_mprisBridge->watchRadioPage(qobject_cast<RadioPage*>(page)); }, true, narrow });
+            {}, true, narrow });
     m_host.registerPage(PageId::Settings,
         { [this](QWidget* parent) {
              auto* settings = new SettingsPage(m_state, m_desktop, parent);
@@ -154,12 +155,17 @@ bool Application::createMediaPlayer(MpvMediaPlayer::Engine engine)
     m_player = MpvMediaPlayer::create(std::move(engine));
     if (!m_player)
         return false;
-    m_context.emplace(AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_player, m_history, &m_sleepTimer });
-    // What the desktop's media controls see follows the player from its first item on.
-    m_mprisBridge = std::make_unique<MprisBridge>(m_state, *m_player,
+    // From here on the session alone hears the player.
+    m_session = std::make_unique<ListeningSession>(
+        ListeningSession::Parts { *m_player, m_state, m_episodeLoader, m_desktop, m_reconnectClock, m_sleepClock });
+    // The end-to-end tests cannot wait a quarter of an hour: they are offered a short timer.
+    m_session->sleepTimer().setOtherMinutesOffered(qEnvironmentVariableIntValue("SONGTAO_TEST_SLEEP_MINUTES"));
+    m_context.emplace(
+        AppContext { m_state, m_host, m_desktop, m_fetchTask, *m_session, m_history, &m_session->sleepTimer() });
+    // What the desktop's media controls see follows the session from its first item on.
+    m_mprisBridge = std::make_unique<MprisBridge>(*m_session,
         MprisBridge::Actions { [this] { raiseMainWindow(); }, [this] { QuitProgram(); },
-            [this] { return m_player->volume(); }, [this] { return !m_history.records().empty(); },
-            [this] { resumeLastBook(); } });
+            [this] { return !m_history.records().empty(); }, [this] { resumeLastBook(); } });
     return true;
 }
 
@@ -254,7 +260,7 @@ bool Application::start()
     buildMainWindow();
     const bool playerMade = createMediaPlayer(engine.get());
     if (playerMade)
-        m_mainWindow->setPlayer(*m_player);
+        m_mainWindow->setSession(*m_session);
     // A copy that does not run keeps no window; its message, if any, stands alone.
     const InstanceLock::Outcome lockOutcome = lock.get();
     if (lockOutcome != InstanceLock::Outcome::Held || !playerMade)
@@ -272,19 +278,13 @@ bool Application::start()
     const std::string stored = readStoredLine();
     m_mainWindow->refreshClock();
     m_mainWindow->putUpTrayIcon();
-    m_mainWindow->addSleepTimerMenu(makeSleepTimerMenu(m_sleepTimer, m_mainWindow.get()));
-    QObject::connect(&m_sleepTimer, &SleepTimer::changed, m_mainWindow.get(), [this] { showTrayDetails(); });
+    SleepTimer& sleepTimer = m_session->sleepTimer();
+    m_mainWindow->addSleepTimerMenu(makeSleepTimerMenu(sleepTimer, m_mainWindow.get()));
+    QObject::connect(&sleepTimer, &SleepTimer::changed, m_mainWindow.get(), [this] { showTrayDetails(); });
+    QObject::connect(m_session.get(), &ListeningSession::streamTitleChanged, m_mainWindow.get(),
+        [this] { showTrayDetails(); });
     QObject::connect(
-        m_player.get(), &MediaPlayer::streamTitleChanged, m_mainWindow.get(), [this] { showTrayDetails(); });
-    // The timer holds while the listener has paused, and fades the last episode it counts.
-    QObject::connect(m_player.get(), &MediaPlayer::stateChanged, &m_sleepTimer, [this](PlaybackState state) {
-        if (state == PlaybackState::Playing)
-            m_sleepTimer.handlePlaying();
-        else if (state == PlaybackState::Paused)
-            m_sleepTimer.handlePausedByHand();
-    });
-    QObject::connect(m_player.get(), &MediaPlayer::positionChanged, &m_sleepTimer,
-        [this](double seconds) { m_sleepTimer.handlePosition(seconds, m_player->duration()); });
+        m_session.get(), &ListeningSession::sourceChanged, m_mainWindow.get(), [this] { showTrayDetails(); });
     const std::optional<ListeningLine> line = lineFromStoredValue(stored);
     if (!line)
         openLineDialog();
@@ -326,24 +326,10 @@ void Application::raiseMainWindow()
     m_mainWindow->activateWindow();
 }
 
-int Application::PlayerSleepTarget::volume() const { return m_player ? m_player->volume() : 100; }
-
-void Application::PlayerSleepTarget::setVolume(int volume)
-{
-    if (m_player)
-        m_player->setVolume(volume);
-}
-
-void Application::PlayerSleepTarget::pause()
-{
-    if (m_player)
-        m_player->pause();
-}
-
 void Application::showTrayDetails()
 {
     // What is on, then the sleep timer; either line only while there is something to say.
-    m_mainWindow->setTrayDetails({ m_player->streamTitle(), m_sleepTimer.displayText() });
+    m_mainWindow->setTrayDetails({ m_session->streamTitle(), m_session->sleepText() });
 }
 
 void Application::RegisterHotkeys()
@@ -368,26 +354,22 @@ QString Application::describeState() const
     QString list = QStringLiteral("none");
     if (auto* catalogue = qobject_cast<CataloguePage*>(m_host.page(PageId::Catalogue)))
         list = catalogue->storyList()->isVisibleTo(catalogue) ? QStringLiteral("story") : QStringLiteral("novels");
-    // The player's chosen row, its number of rows and whether its poll runs (it stops
-    // once the last episode has ended); -1, 0 and 0 before the page exists.
+    // The player page's chosen row, the book's number of episodes and whether the page's
+    // poll runs (it stops once the last episode has ended); -1, 0 and 0 before the page exists.
     int episode = -1;
-    int episodes = 0;
     bool polling = false;
-    if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player))) {
-        episode = player->currentRow();
-        episodes = player->playList()->topLevelItemCount();
-        polling = player->followsPosition();
-    }
-    // The book's place as the player shows it: its speed, the whole seconds played and
-    // the offer to continue ("none" while none shows).
-    double speed = 1.0;
+    const int episodes = m_session ? static_cast<int>(m_session->book().episodes().size()) : 0;
+    // The book's place: its speed, the whole seconds played and the offer to continue
+    // ("none" while none shows).
+    const double speed = m_session ? m_session->book().speed() : 1.0;
     QString resume = QStringLiteral("none");
     if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player))) {
-        speed = player->sequencer().speed();
+        episode = player->currentRow();
+        polling = player->followsPosition();
         if (player->offersToContinue())
             resume = player->resumeOfferText();
     }
-    const int position = m_player ? static_cast<int>(m_player->currentPosition()) : 0;
+    const int position = m_session ? static_cast<int>(m_session->position()) : 0;
     const QSystemTrayIcon* tray = m_mainWindow->trayIcon();
     return QStringLiteral(
                "main=%1 tray=%2 menu=%3 pages=%4 list=%5 playstate=%6 mute=%7 episode=%8 episodes=%9 poll=%10"
@@ -397,8 +379,8 @@ QString Application::describeState() const
                .arg(int(m_mainWindow->functionMenu()->isVisible()))
                .arg(pages.join(QLatin1Char(',')))
                .arg(list)
-               .arg(m_player ? m_player->PlayState() : 0)
-               .arg(int(m_player && m_player->mute()))
+               .arg(m_session ? m_session->PlayState() : 0)
+               .arg(int(m_session && m_session->muted()))
                .arg(episode)
                .arg(episodes)
                .arg(int(polling))
@@ -410,7 +392,7 @@ QString Application::describeState() const
         + QStringLiteral(" speed=%1 position=%2 resume=%3").arg(speed).arg(position).arg(resume)
         + catalogueLayout()
         // Last, as the timer's text holds a blank.
-        + QStringLiteral(" sleep=") + m_sleepTimer.displayText();
+        + QStringLiteral(" sleep=") + (m_session ? m_session->sleepText() : QString());
 }
 
 QString Application::catalogueLayout() const
@@ -438,8 +420,9 @@ void Application::ReleaseGlobals()
     // The book playing keeps its place; the history is saved with the rest below.
     if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player)))
         player->rememberListening();
-    // Pages hold the context and may still be asked to draw; the player goes first
-    // all the same, as nothing plays after this.
+    // Nothing that was under way acts any more, and nothing plays after this. Pages hold
+    // the context but hear nothing once the session is gone.
+    m_session.reset();
     m_player.reset();
     m_facility.stop();
     if (m_instanceLock) {

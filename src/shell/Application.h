@@ -4,12 +4,13 @@
 
 #include "core/AppContext.h"
 #include "core/SharedState.h"
+#include "fetch/BrowserBox.h"
+#include "fetch/BrowserEpisodeLoader.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
-#include "player/MpvMediaPlayer.h"
-#include "player/SleepTimer.h"
-#include "player/WakeClock.h"
+#include "mpv/MpvMediaPlayer.h"
+#include "playback/WakeClock.h"
 #include "shell/InstanceLock.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
@@ -21,6 +22,7 @@
 class CataloguePage;
 class QDialog;
 class GlobalHotkeys;
+class ListeningSession;
 class MainWindow;
 class MediaPlayer;
 class MprisBridge;
@@ -83,34 +85,22 @@ private:
     void runDialog(QDialog& dialog);
     void showTrayDetails();
 
-    // The sleep timer acts on the program's player once start() has made it.
-    class PlayerSleepTarget : public SleepTarget {
-    public:
-        explicit PlayerSleepTarget(const std::unique_ptr<MpvMediaPlayer>& player)
-            : m_player(player)
-        {
-        }
-        [[nodiscard]] int volume() const override;
-        void setVolume(int volume) override;
-        void pause() override;
-
-    private:
-        const std::unique_ptr<MpvMediaPlayer>& m_player;
-    };
-
     Options m_options;
     SharedState m_state;
     QtDesktop m_qtDesktop;
     Desktop& m_desktop;
     FetchFacility m_facility;
-    // Made by start(); the pages get it through the context, which exists from then on.
+    // Made by start(); the pages get the session through the context, which exists from
+    // then on.
     std::unique_ptr<MpvMediaPlayer> m_player;
+    BrowserBox m_episodeBrowser;
+    BrowserEpisodeLoader m_episodeLoader { m_episodeBrowser };
+    QtWakeClock m_reconnectClock;
+    QtWakeClock m_sleepClock;
+    std::unique_ptr<ListeningSession> m_session;
     PageHost m_host;
     FetchTask m_fetchTask;
     ListeningHistory m_history;
-    QtWakeClock m_sleepClock;
-    PlayerSleepTarget m_sleepTarget { m_player };
-    SleepTimer m_sleepTimer { m_sleepTarget, m_sleepClock };
     std::optional<AppContext> m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<InstanceLock> m_instanceLock;

@@ -4,7 +4,7 @@
 #include "core/Navigation.h"
 #include "core/SharedState.h"
 #include "fetch/BrowserBox.h"
-#include "player/MediaPlayer.h"
+#include "playback/ListeningSession.h"
 #include "shell/ClockText.h"
 #include "shell/HotkeyTable.h"
 #include "shell/NewsView.h"
@@ -103,10 +103,10 @@ QIcon programIcon() { return QIcon(QPixmap::fromImage(readShellPicture(QStringLi
 
 } // namespace
 
-MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, MediaPlayer& player)
+MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, ListeningSession& session)
     : MainWindow(state, desktop, navigation)
 {
-    setPlayer(player);
+    setSession(session);
 }
 
 MainWindow::MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation)
@@ -388,24 +388,20 @@ void MainWindow::hotkeyArrived(int number)
         toggleMainWindow();
         break;
     case HotkeyAction::PlayOrPause:
-        if (!m_player)
-            break;
-        if (m_player->playbackState() == PlaybackState::Playing)
-            m_player->pause();
-        else
-            m_player->play();
+        if (m_session)
+            m_session->togglePlay();
         break;
     case HotkeyAction::ToggleMute:
-        if (m_player)
-            m_player->setMute(!m_player->mute());
+        if (m_session)
+            m_session->setMute(!m_session->muted());
         break;
     }
 }
 
 void MainWindow::closeButton()
 {
-    if (m_player)
-        m_player->stop();
+    if (m_session)
+        m_session->stop();
     m_navigation.QuitProgram();
 }
 

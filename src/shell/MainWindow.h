@@ -12,7 +12,7 @@
 
 class BrowserBox;
 class NewsView;
-class MediaPlayer;
+class ListeningSession;
 class Navigation;
 class QFrame;
 class QLabel;
@@ -25,11 +25,11 @@ class Desktop;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, MediaPlayer& player);
-    // A window built before its player exists (libmpv is still starting); setPlayer
-    // hands it over before the window is shown.
+    MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation, ListeningSession& session);
+    // A window built before its player exists (libmpv is still starting); setSession
+    // hands over what plays before the window is shown.
     MainWindow(SharedState& state, Desktop& desktop, Navigation& navigation);
-    void setPlayer(MediaPlayer& player) { m_player = &player; }
+    void setSession(ListeningSession& session) { m_session = &session; }
     ~MainWindow() override;
 
     // Creation steps of the window itself, called in their place in the start-up order.
@@ -80,7 +80,7 @@ private:
     SharedState& m_state;
     Desktop& m_desktop;
     Navigation& m_navigation;
-    MediaPlayer* m_player = nullptr;
+    ListeningSession* m_session = nullptr;
     // White in the background picture is outside the window.
     QBitmap m_outline;
     // What the window paints: where the outline is drawn, with its white parts left out.

@@ -1,13 +1,8 @@
 #include "shell/MprisBridge.h"
 
 #include "core/Gbk.h"
-#include "core/SharedState.h"
-#include "player/BookSequencer.h"
-#include "player/MediaPlayer.h"
+#include "playback/ListeningSession.h"
 #include "player/PlayerPage.h"
-#include "radio/RadioPage.h"
-
-#include <QTreeWidget>
 
 #include <cmath>
 #include <iterator>
@@ -22,31 +17,24 @@ constexpr double FastestRate = MediaPlayer::Speeds[std::size(MediaPlayer::Speeds
 
 }
 
-MprisBridge::MprisBridge(SharedState& state, MediaPlayer& player, Actions actions, CoverCache covers)
-    : m_state(state)
-    , m_player(player)
+MprisBridge::MprisBridge(ListeningSession& session, Actions actions, CoverCache covers)
+    : m_session(session)
     , m_actions(std::move(actions))
     , m_covers(std::move(covers))
 {
-    connect(&m_player, &MediaPlayer::stateChanged, this, &MprisSource::changed);
-    connect(&m_player, &MediaPlayer::durationChanged, this, &MprisSource::changed);
-    connect(&m_player, &MediaPlayer::streamTitleChanged, this, &MprisBridge::setStreamTitle);
+    connect(&m_session, &ListeningSession::stateChanged, this, &MprisSource::changed);
+    connect(&m_session, &ListeningSession::durationChanged, this, &MprisSource::changed);
+    connect(&m_session, &ListeningSession::streamTitleChanged, this, &MprisBridge::setStreamTitle);
+    connect(&m_session, &ListeningSession::sourceChanged, this, &MprisBridge::handleSourceChanged);
+    connect(&m_session.book(), &BookSequencer::speedChanged, this, &MprisSource::changed);
 }
 
 void MprisBridge::watchPlayerPage(PlayerPage* page)
 {
     m_playerPage = page;
-    connect(&page->sequencer(), &BookSequencer::episodeResolved, this, &MprisBridge::handleEpisodeStarted);
-    connect(&page->sequencer(), &BookSequencer::speedChanged, this, &MprisSource::changed);
     connect(page, &PlayerPage::volumeChosen, this, &MprisSource::changed);
     connect(page, &PlayerPage::positionChosen, this, [this](int seconds) { emit seeked(seconds * qint64(1000000)); });
     connect(page, &PlayerPage::coverChanged, this, &MprisBridge::handleCoverChanged);
-}
-
-void MprisBridge::watchRadioPage(RadioPage* page)
-{
-    m_radioPage = page;
-    connect(page, &RadioPage::stationStarted, this, &MprisBridge::handleStationStarted);
 }
 
 void MprisBridge::setStreamTitle(const QString& title)
@@ -57,22 +45,30 @@ void MprisBridge::setStreamTitle(const QString& title)
     emit changed();
 }
 
-void MprisBridge::handleEpisodeStarted(int row)
+void MprisBridge::handleSourceChanged()
 {
-    m_kind = NowPlaying::Kind::Episode;
-    m_episode = row;
-    m_episodeTitle = m_playerPage ? fromGbk(m_playerPage->episodeName(m_episode)) : QString();
-    m_book = fromGbk(m_state.CurrentBook.title);
-    m_bookKey = fromGbk(m_state.CurrentBook.bookPageAddress);
-    m_coverUrl = m_pageCoverUrl;
-    emit changed();
-}
-
-void MprisBridge::handleStationStarted(const QString& name)
-{
-    m_kind = NowPlaying::Kind::Station;
-    m_station = name;
-    m_streamTitle.clear();
+    const PlayingSource& source = m_session.source();
+    switch (source.kind) {
+    case SourceKind::Nothing:
+        m_kind = NowPlaying::Kind::Nothing;
+        break;
+    case SourceKind::Episode:
+    case SourceKind::LocalEntry: {
+        m_kind = NowPlaying::Kind::Episode;
+        m_episode = source.episode;
+        m_episodeTitle = m_session.title();
+        const BookRecord& book = m_session.book().book();
+        m_book = fromGbk(book.title);
+        m_bookKey = fromGbk(book.bookPageAddress);
+        m_coverUrl = m_pageCoverUrl;
+        break;
+    }
+    case SourceKind::Station:
+        m_kind = NowPlaying::Kind::Station;
+        m_station = source.stationName;
+        m_streamTitle.clear();
+        break;
+    }
     emit changed();
 }
 
@@ -83,7 +79,7 @@ void MprisBridge::handleCoverChanged(const QByteArray& bytes)
     m_pageCoverUrl = m_covers.keep(bytes);
 }
 
-int MprisBridge::episodeCount() const { return m_playerPage ? m_playerPage->playList()->topLevelItemCount() : 0; }
+int MprisBridge::episodeCount() const { return static_cast<int>(m_session.book().episodes().size()); }
 
 NowPlaying MprisBridge::nowPlaying() const
 {
@@ -97,7 +93,7 @@ NowPlaying MprisBridge::nowPlaying() const
         item.title = m_episodeTitle;
         item.album = m_book;
         item.artUrl = m_coverUrl;
-        item.lengthUs = static_cast<qint64>(std::floor(m_player.duration() * MicrosecondsPerSecond));
+        item.lengthUs = static_cast<qint64>(std::floor(m_session.length() * MicrosecondsPerSecond));
         break;
     case NowPlaying::Kind::Station:
         item.key = QStringLiteral("station:") + m_station;
@@ -112,7 +108,7 @@ PlayingState MprisBridge::playingState() const
 {
     if (m_kind == NowPlaying::Kind::Nothing)
         return PlayingState::Stopped;
-    switch (m_player.playbackState()) {
+    switch (m_session.state()) {
     case PlaybackState::Stopped:
     case PlaybackState::Ended:
     case PlaybackState::Failed:
@@ -128,17 +124,17 @@ PlayingState MprisBridge::playingState() const
 
 qint64 MprisBridge::positionUs() const
 {
-    return static_cast<qint64>(std::floor(m_player.currentPosition() * MicrosecondsPerSecond));
+    return static_cast<qint64>(std::floor(m_session.position() * MicrosecondsPerSecond));
 }
 
-double MprisBridge::volume() const { return m_actions.playerVolume ? m_actions.playerVolume() / 100.0 : 1.0; }
+double MprisBridge::volume() const { return m_session.volume() / 100.0; }
 
 double MprisBridge::rate() const
 {
     // A paused book keeps the speed it will play on at; a station plays at the player's.
-    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
-        return m_playerPage->sequencer().speed();
-    return m_player.speed();
+    if (m_kind == NowPlaying::Kind::Episode)
+        return m_session.book().speed();
+    return m_session.speed();
 }
 
 double MprisBridge::minimumRate() const { return SlowestRate; }
@@ -155,7 +151,7 @@ ControlAbilities MprisBridge::abilities() const
     can.canPlay = true;
     can.canPause = true;
     if (m_kind == NowPlaying::Kind::Episode) {
-        can.canSeek = m_player.duration() > 0;
+        can.canSeek = m_session.length() > 0;
         can.canGoNext = m_episode + 1 < episodeCount();
         can.canGoPrevious = m_episode > 0;
     }
@@ -169,39 +165,29 @@ void MprisBridge::play()
             m_actions.resumeLastBook();
         return;
     }
-    // A book goes on through its sequencer, as from the page's play button.
-    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
-        m_playerPage->sequencer().playOrPause(true);
-    else
-        m_player.play();
+    m_session.play();
 }
 
-void MprisBridge::pause()
-{
-    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
-        m_playerPage->sequencer().playOrPause(false);
-    else
-        m_player.pause();
-}
+void MprisBridge::pause() { m_session.pause(); }
 
-void MprisBridge::stop() { m_player.stop(); }
+void MprisBridge::stop() { m_session.stop(); }
 
 void MprisBridge::next()
 {
-    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
-        m_playerPage->stepEpisode(+1);
+    if (m_kind == NowPlaying::Kind::Episode)
+        m_session.book().step(+1);
 }
 
 void MprisBridge::previous()
 {
-    if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
-        m_playerPage->stepEpisode(-1);
+    if (m_kind == NowPlaying::Kind::Episode)
+        m_session.book().step(-1);
 }
 
 void MprisBridge::seekTo(qint64 positionUs)
 {
     const int seconds = static_cast<int>(positionUs / 1000000);
-    m_player.setCurrentPosition(seconds);
+    m_session.seekTo(seconds);
     emit seeked(qint64(seconds) * 1000000);
 }
 
@@ -212,7 +198,7 @@ void MprisBridge::setVolume(double volume)
     if (m_playerPage)
         m_playerPage->showVolume(percent);
     else
-        m_player.setVolume(percent);
+        m_session.setVolume(percent);
     emit changed();
 }
 
@@ -222,7 +208,7 @@ void MprisBridge::setRate(double rate)
     if (m_kind == NowPlaying::Kind::Episode && m_playerPage)
         m_playerPage->chooseSpeed(rate);
     else
-        m_player.setSpeed(rate);
+        m_session.setSpeed(rate);
     emit changed();
 }
 

@@ -1,7 +1,7 @@
-// What the desktop's media controls see of the program, taken from the one media
-// player and the pages that start its items: a book's episode from the player page, a
-// station from the radio. Their commands go to the same places as the page's own
-// buttons and the hotkeys.
+// What the desktop's media controls see of the program, taken from the listening
+// session: a book's episode or a station, its state, position and speed. Their commands
+// go to the same places as the page's own buttons and the hotkeys; the player page is
+// watched only for what it shows (the cover, the volume slider, the book's speed).
 #pragma once
 
 #include "mpris/CoverCache.h"
@@ -11,10 +11,8 @@
 
 #include <functional>
 
-class MediaPlayer;
+class ListeningSession;
 class PlayerPage;
-class RadioPage;
-struct SharedState;
 
 class MprisBridge : public MprisSource {
     Q_OBJECT
@@ -22,19 +20,16 @@ public:
     struct Actions {
         std::function<void()> raiseMainWindow;
         std::function<void()> quitProgram;
-        // The volume the player plays at, 0 .. 100.
-        std::function<int()> playerVolume;
         // Play with nothing loaded goes on with the book heard last, as a media key
         // pressed after a fresh start should; false when no book has been heard.
         std::function<bool()> canResumeLastBook;
         std::function<void()> resumeLastBook;
     };
 
-    MprisBridge(SharedState& state, MediaPlayer& player, Actions actions, CoverCache covers = CoverCache());
+    MprisBridge(ListeningSession& session, Actions actions, CoverCache covers = CoverCache());
 
-    // The pages are created on first use; each is watched from then on.
+    // The player page is created on first use; it is watched from then on.
     void watchPlayerPage(PlayerPage* page);
-    void watchRadioPage(RadioPage* page);
     // The title a station sends with its stream; empty when it sends none.
     void setStreamTitle(const QString& title);
 
@@ -59,17 +54,14 @@ public:
     void quit() override;
 
 private:
-    void handleEpisodeStarted(int row);
-    void handleStationStarted(const QString& name);
+    void handleSourceChanged();
     void handleCoverChanged(const QByteArray& bytes);
     [[nodiscard]] int episodeCount() const;
 
-    SharedState& m_state;
-    MediaPlayer& m_player;
+    ListeningSession& m_session;
     Actions m_actions;
     CoverCache m_covers;
     QPointer<PlayerPage> m_playerPage;
-    QPointer<RadioPage> m_radioPage;
 
     NowPlaying::Kind m_kind = NowPlaying::Kind::Nothing;
     // The episode's row, or the station's name, and what each started item is called.

@@ -1,6 +1,6 @@
 #include "shell/QtDesktop.h"
 
-#include "player/SoundPlayer.h"
+#include "mpv/SoundPlayer.h"
 
 #include <QDesktopServices>
 #include <QDir>

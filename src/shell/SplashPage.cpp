@@ -1,5 +1,7 @@
 #include "shell/SplashPage.h"
 
+#include "playback/ListeningSession.h"
+
 #include "core/AppContext.h"
 #include "core/Desktop.h"
 #include "core/Navigation.h"
@@ -57,7 +59,7 @@ void SplashPage::readEpisodeIndex()
     // The whole file is one number; a missing or empty file reads as 0.
     std::ifstream file(besideProgram("up.ini"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    m_context.state.EpisodeIndex = gbk::ToInteger(text);
+    m_context.session.EpisodeIndex = gbk::ToInteger(text);
 }
 
 void SplashPage::handleTick()

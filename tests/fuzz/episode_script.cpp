@@ -1,6 +1,6 @@
 // The media address of an episode page on any page, for both lines and a few domains.
 #include "FuzzCheck.h"
-#include "player/EpisodeScript.h"
+#include "episodescript/EpisodeScript.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"

@@ -1,7 +1,7 @@
 // A clock that tests move on by hand: wake-ups fall due only when the test advances time past them.
 #pragma once
 
-#include "player/WakeClock.h"
+#include "playback/WakeClock.h"
 
 #include <cstdint>
 #include <functional>

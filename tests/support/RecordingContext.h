@@ -6,9 +6,13 @@
 #include "core/AppContext.h"
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
+#include "fetch/BrowserBox.h"
+#include "fetch/BrowserEpisodeLoader.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "history/ListeningHistory.h"
+#include "playback/ListeningSession.h"
+#include "playback/WakeClock.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
 
@@ -23,8 +27,14 @@ struct RecordingContext {
     FetchFacility facility;
     FetchTask fetchTask { state, navigation, desktop, facility };
     FakeMediaPlayer player;
+    // The session loads episode pages through a browser box of its own, as the program's does.
+    BrowserBox episodeBrowser;
+    BrowserEpisodeLoader episodeLoader { episodeBrowser };
+    QtWakeClock reconnectClock;
+    QtWakeClock sleepClock;
+    ListeningSession session { { player, state, episodeLoader, desktop, reconnectClock, sleepClock } };
     ListeningHistory history { "" };
-    AppContext context { state, navigation, desktop, fetchTask, player, history };
+    AppContext context { state, navigation, desktop, fetchTask, session, history };
 
     // A page of tests/fixtures as its bytes.
     static std::string fixture(const std::string& name)

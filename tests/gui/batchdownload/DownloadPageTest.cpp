@@ -12,7 +12,7 @@
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
-#include "player/MediaPlayer.h"
+#include "playback/MediaPlayer.h"
 #include "support/QuietNavigation.h"
 #include "support/RecordingDesktop.h"
 #include "support/WaitFor.h"

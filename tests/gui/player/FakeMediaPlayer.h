@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/Addresses.h"
-#include "player/MediaPlayer.h"
+#include "playback/MediaPlayer.h"
 
 #include <string>
 #include <vector>

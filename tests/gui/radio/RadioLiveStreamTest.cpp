@@ -6,7 +6,7 @@
 #include "DemoSite.h"
 #include "RadioTestContext.h"
 #include "core/ProgramPaths.h"
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 
 #include <QDir>
 #include <QFile>

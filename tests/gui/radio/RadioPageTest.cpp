@@ -2,7 +2,7 @@
 #include "RadioTestContext.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
-#include "player/MediaPlayer.h"
+#include "playback/MediaPlayer.h"
 #include "radio/StationTables.h"
 
 #include <QDir>

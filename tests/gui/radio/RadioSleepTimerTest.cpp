@@ -2,7 +2,7 @@
 // shown beside the status and counted down on a clock the test moves.
 #include "RadioTestContext.h"
 #include "gui/player/FakeMediaPlayer.h"
-#include "player/SleepTimer.h"
+#include "playback/SleepTimer.h"
 #include "radio/ClickLabel.h"
 #include "support/ManualClock.h"
 

@@ -1,10 +1,10 @@
 // The order of a book's episodes against a scripted player and a page loader whose
 // answers the test hands over itself, in whatever order it likes.
-#include "player/BookSequencer.h"
+#include "playback/BookSequencer.h"
 
 #include "core/SharedState.h"
 #include "gui/player/FakeMediaPlayer.h"
-#include "player/SleepTimer.h"
+#include "playback/SleepTimer.h"
 #include "support/ManualClock.h"
 #include "support/RecordingDesktop.h"
 

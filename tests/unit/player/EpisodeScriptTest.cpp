@@ -1,9 +1,9 @@
 // Cutting the media address out of episode pages (GBK fixtures).
-#include "player/EpisodeScript.h"
+#include "episodescript/EpisodeScript.h"
 
 #include "core/Addresses.h"
 #include "core/Gbk.h"
-#include "player/MediaPlayer.h"
+#include "playback/MediaPlayer.h"
 
 #include <gtest/gtest.h>
 

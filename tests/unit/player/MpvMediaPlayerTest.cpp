@@ -1,5 +1,5 @@
 // The libmpv player against clips served on 127.0.0.1, into a null audio output.
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 
 #include "support/WaitFor.h"
 #include "unit/player/WaveServer.h"

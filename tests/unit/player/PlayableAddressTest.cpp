@@ -1,6 +1,6 @@
 // Which addresses the media player accepts.
 #include "core/Addresses.h"
-#include "player/MediaPlayer.h"
+#include "playback/MediaPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // streams, played by libmpv into a null output: the status follows what plays from
 // one entry to the next, and a stop silences it.
 #include "DemoSite.h"
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>

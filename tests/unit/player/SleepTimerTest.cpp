@@ -1,7 +1,7 @@
 // The sleep timer on a clock the test moves by hand, acting on a recording player: minutes on a
 // book and on a station, the end of one or of several episodes, a pause by hand that holds the
 // countdown, and the fade that ends in a pause at the listener's own volume.
-#include "player/SleepTimer.h"
+#include "playback/SleepTimer.h"
 
 #include "support/ManualClock.h"
 

@@ -1,5 +1,5 @@
 // The two compiled-in wave files must keep their exact formats and data lengths.
-#include "player/SoundPlayer.h"
+#include "mpv/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The short sounds play on their own handle beside the media player.
-#include "player/SoundPlayer.h"
+#include "mpv/SoundPlayer.h"
 
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 #include "support/WaitFor.h"
 #include "unit/player/WaveServer.h"
 

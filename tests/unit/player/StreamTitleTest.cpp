@@ -1,7 +1,7 @@
 // The libmpv player reads the title that a live station sends in its stream: the stand-in's ICY
 // stream changes its title every second of sound, a plain stream sends none.
 #include "DemoSite.h"
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Bringing back a station that dropped, on a clock the test moves by hand: when the tries come,
 // what the status says, when it gives up, and that stopping or another station ends the tries.
-#include "radio/StationReconnect.h"
+#include "playback/StationReconnect.h"
 
 #include "support/ManualClock.h"
 

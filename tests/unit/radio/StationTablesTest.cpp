@@ -4,7 +4,7 @@
 #include "core/Addresses.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
-#include "player/MediaPlayer.h"
+#include "playback/MediaPlayer.h"
 #include "radio/StationDirectory.h"
 
 #include <QDir>

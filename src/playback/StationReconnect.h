@@ -5,7 +5,7 @@
 // retrying. Nothing here waits: each try is a wake-up of the clock handed in.
 #pragma once
 
-#include "player/WakeClock.h"
+#include "playback/WakeClock.h"
 
 #include <QObject>
 #include <QString>

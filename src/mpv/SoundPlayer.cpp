@@ -1,7 +1,7 @@
-#include "player/SoundPlayer.h"
+#include "mpv/SoundPlayer.h"
 
-#include "player/MpvSettings.h"
-#include "player/PlayerResources.h"
+#include "mpv/MpvSettings.h"
+#include "mpv/PlayerResources.h"
 
 #include <QFile>
 #include <QResource>

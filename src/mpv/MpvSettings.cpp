@@ -1,4 +1,4 @@
-#include "player/MpvSettings.h"
+#include "mpv/MpvSettings.h"
 
 #include <mpv/client.h>
 

@@ -1,6 +1,6 @@
-#include "player/SleepTimerMenu.h"
+#include "widgets/SleepTimerMenu.h"
 
-#include "player/SleepTimer.h"
+#include "playback/SleepTimer.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -83,6 +83,19 @@ protected:
     double m_speed = 1.0;
 };
 
+// Why a player stands in PlaybackState::Loading.
+enum class LoadingStage {
+    Opening, // the item is being opened
+    Buffering, // the item waits for data
+    Seeking,
+};
+
+// The number PlayState() reports and the status text the pages show ("正在播放",
+// "已暂停" ...), both derived from the typed state here and nowhere else. Nothing is
+// decided on either: they are only shown.
+[[nodiscard]] int playStateNumber(PlaybackState state, LoadingStage stage);
+[[nodiscard]] QString playbackStatusText(PlaybackState state, LoadingStage stage);
+
 // The nearest of the speeds a listener may choose.
 [[nodiscard]] double nearestSpeed(double speed);
 // Whole seconds as "MM:SS", or "H:MM:SS" from an hour on.

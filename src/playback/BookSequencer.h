@@ -1,11 +1,13 @@
-// The order in which a book's episodes play, apart from any widget. The player page
-// hands it the episodes and the listener's intentions (start this episode, step,
-// play or pause, the speed and skips of the book); it asks a page loader for the
-// episode's page, cuts the media address for the listening line, counts the play and
-// starts the player, and goes on to the next episode only when the last one played to
-// its end by itself. The page shows what it reports.
+// The order in which a book's episodes play, apart from any widget; a part of the
+// listening session, which hands it only its own book's events. The player page hands it
+// the episodes and the listener's intentions (start this episode, step, play or pause,
+// the speed and skips of the book); it asks a page loader for the episode's page, cuts
+// the media address for the listening line, counts the play and starts the player, and
+// goes on to the next episode only when the one that played came to its end by itself.
+// The page shows what it reports.
 #pragma once
 
+#include "core/Episode.h"
 #include "core/SharedState.h"
 
 #include <QObject>
@@ -19,21 +21,27 @@
 class Desktop;
 class MediaPlayer;
 
-// One row of a book's play list, GBK bytes as the book page gave them.
-struct Episode {
-    int number = 0;
-    std::string name;
-    std::string address; // the episode's page
-};
-
-// Where the sequencer's page requests go. Every answer comes back through
-// BookSequencer::episodePageArrived, with the ticket of its request.
+// Where the sequencer's page requests go. Every answer comes back through the answer
+// handler the listening session sets, with the ticket of its request.
 class EpisodePageLoader {
 public:
+    using Answer = std::function<void(int ticket, const std::string& page)>;
+
     virtual ~EpisodePageLoader() = default;
     virtual void requestEpisodePage(int ticket, const std::string& address) = 0;
     // The play count: its answer is not read.
     virtual void requestPlayCount(const std::string& address) = 0;
+    void setAnswerHandler(Answer answer) { m_answer = std::move(answer); }
+
+protected:
+    void answer(int ticket, const std::string& page) const
+    {
+        if (m_answer)
+            m_answer(ticket, page);
+    }
+
+private:
+    Answer m_answer;
 };
 
 class BookSequencer : public QObject {
@@ -42,8 +50,9 @@ public:
     // The ticket of an answer that belongs to no episode request (the play count's).
     static constexpr int NoTicket = -1;
 
-    BookSequencer(SharedState& state, MediaPlayer& player, EpisodePageLoader& loader, Desktop& desktop,
-        QObject* parent = nullptr);
+    // episodeIndex: EpisodeIndex, the row the book has reached, kept by the session.
+    BookSequencer(SharedState& state, int& episodeIndex, MediaPlayer& player, EpisodePageLoader& loader,
+        Desktop& desktop, QObject* parent = nullptr);
     ~BookSequencer() override;
 
     // The book whose episodes these are (title, book page, cover), as it was opened.
@@ -55,11 +64,14 @@ public:
     // Column 2 of a row; empty for a row outside the list.
     [[nodiscard]] std::string episodeAddress(int row) const;
 
-    // The listener chose a row (double-click, Enter, "播放小说"): EpisodeIndex := row.
+    // The listener chose a row (double-click, Enter, "播放小说"): EpisodeIndex := row. A
+    // row without an address says "获取失败" and changes nothing.
     void startEpisode(int row);
     // As startEpisode, the episode starting `seconds` into it (where the listener stopped).
     void continueEpisode(int row, double seconds);
-    // 上一集 / 下一集: EpisodeIndex moves by `step`, within the list or not.
+    // 上一集 / 下一集: EpisodeIndex moves by `step`. A step out of the list (上一集 on the
+    // first episode, 下一集 on the last) says "获取失败" and changes nothing: the episode
+    // that plays goes on, and so does the book after it.
     void step(int step);
     // The play/pause button: play resumes (or starts the last item again) and makes the
     // book follow on; pause holds it.
@@ -68,6 +80,13 @@ public:
     void skipBy(int seconds);
     // An answer of the loader: the episode's page, or another page the loader read.
     void episodePageArrived(int ticket, const std::string& page);
+    // Something else plays now, or the listener stopped: the page asked for is no longer
+    // wanted, the book no longer goes on, and the player returns to its normal speed.
+    void endBook();
+
+    // The session hands on the player's events while one of this book's episodes plays.
+    void handleEndedByItself();
+    void handlePosition(double seconds);
 
     // The book's speed and skips; they apply to the episode playing and to every
     // episode started after it.
@@ -94,6 +113,10 @@ public:
 signals:
     // A step moved EpisodeIndex: select this row (when it is one) and focus the list.
     void episodeChosen(int row);
+    // The page of this row has been asked for: the listener's newest choice is this book.
+    void episodeRequested(int row);
+    // The media of this row is about to be handed to the player.
+    void episodeStarting(int row);
     // The page of this row has arrived and is being played (or has failed).
     void episodeResolved(int row);
     void followingChanged(bool following);
@@ -107,12 +130,11 @@ private:
     void resolve(int row, const std::string& page);
     void fail(const QString& text);
     void setFollowing(bool following);
-    void handleEndedByItself();
-    void handlePosition(double seconds);
     void goOn();
     [[nodiscard]] bool gateHolds();
 
     SharedState& m_state;
+    int& m_episodeIndex;
     MediaPlayer& m_player;
     EpisodePageLoader& m_loader;
     Desktop& m_desktop;

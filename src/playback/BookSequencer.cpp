@@ -1,10 +1,10 @@
-#include "player/BookSequencer.h"
+#include "playback/BookSequencer.h"
 
 #include "core/Addresses.h"
 #include "core/Desktop.h"
 #include "core/SharedState.h"
-#include "player/EpisodeScript.h"
-#include "player/MediaPlayer.h"
+#include "episodescript/EpisodeScript.h"
+#include "playback/MediaPlayer.h"
 
 #include <algorithm>
 
@@ -14,23 +14,15 @@ const QString NoLineText = QStringLiteral("播放失败！没有找到本线路�
 
 } // namespace
 
-BookSequencer::BookSequencer(
-    SharedState& state, MediaPlayer& player, EpisodePageLoader& loader, Desktop& desktop, QObject* parent)
+BookSequencer::BookSequencer(SharedState& state, int& episodeIndex, MediaPlayer& player, EpisodePageLoader& loader,
+    Desktop& desktop, QObject* parent)
     : QObject(parent)
     , m_state(state)
+    , m_episodeIndex(episodeIndex)
     , m_player(player)
     , m_loader(loader)
     , m_desktop(desktop)
 {
-    connect(&m_player, &MediaPlayer::endedByItself, this, &BookSequencer::handleEndedByItself);
-    // A stop on request (the radio's stop, a station started elsewhere) ends the book
-    // where it is: nothing follows it.
-    // The player goes back to its normal speed for whatever plays next (a station).
-    connect(&m_player, &MediaPlayer::stoppedOnRequest, this, [this] {
-        setFollowing(false);
-        m_player.setSpeed(1.0);
-    });
-    connect(&m_player, &MediaPlayer::positionChanged, this, &BookSequencer::handlePosition);
 }
 
 BookSequencer::~BookSequencer() = default;
@@ -39,6 +31,9 @@ void BookSequencer::appendEpisode(Episode episode) { m_episodes.push_back(std::m
 
 void BookSequencer::clearEpisodes()
 {
+    // A page still asked for belongs to the book whose list goes.
+    ++m_ticket;
+    m_requestedRow = -1;
     m_episodes.clear();
     m_playingRow = -1;
 }
@@ -59,40 +54,42 @@ std::string BookSequencer::playingEpisodeName() const
 
 void BookSequencer::startEpisode(int row)
 {
-    m_state.EpisodeIndex = row;
     m_desktop.playSound(Desktop::Sound::Click);
+    // A row without an address changes nothing: the episode reached stays where it is.
     if (episodeAddress(row).empty()) {
         m_desktop.showMessage(QStringLiteral("获取失败"));
         return;
     }
+    m_episodeIndex = row;
     // Only the page is requested now; the player keeps playing until it has arrived.
     requestEpisode(row, std::nullopt);
 }
 
 void BookSequencer::continueEpisode(int row, double seconds)
 {
-    m_state.EpisodeIndex = row;
     m_desktop.playSound(Desktop::Sound::Click);
     if (episodeAddress(row).empty()) {
         m_desktop.showMessage(QStringLiteral("获取失败"));
         return;
     }
+    m_episodeIndex = row;
     requestEpisode(row, std::max(seconds, 0.0));
 }
 
 void BookSequencer::step(int step)
 {
-    setFollowing(false);
     m_desktop.playSound(Desktop::Sound::Click);
-    // Not held within the list: it may reach -1 or the row count, and a step back from
-    // there returns to the first or last row.
-    m_state.EpisodeIndex += step;
-    emit episodeChosen(m_state.EpisodeIndex);
-    if (episodeAddress(m_state.EpisodeIndex).empty()) {
+    const int row = m_episodeIndex + step;
+    // Out of the list (上一集 on the first episode, 下一集 on the last): the episode that
+    // plays goes on, and the book follows on from it as before.
+    if (episodeAddress(row).empty()) {
         m_desktop.showMessage(QStringLiteral("获取失败"));
         return;
     }
-    requestEpisode(m_state.EpisodeIndex, std::nullopt);
+    setFollowing(false);
+    m_episodeIndex = row;
+    emit episodeChosen(row);
+    requestEpisode(row, std::nullopt);
 }
 
 void BookSequencer::playOrPause(bool play)
@@ -118,7 +115,17 @@ void BookSequencer::requestEpisode(int row, std::optional<double> startSeconds)
     ++m_ticket;
     m_requestedRow = row;
     m_requestedStart = startSeconds;
+    emit episodeRequested(row);
     m_loader.requestEpisodePage(m_ticket, episodeAddress(row));
+}
+
+void BookSequencer::endBook()
+{
+    ++m_ticket;
+    m_requestedRow = -1;
+    m_requestedStart.reset();
+    setFollowing(false);
+    m_player.setSpeed(1.0);
 }
 
 void BookSequencer::episodePageArrived(int ticket, const std::string& page)
@@ -162,6 +169,7 @@ void BookSequencer::resolve(int row, const std::string& page)
     const double start = m_requestedStart ? *m_requestedStart : m_introSkip;
     m_requestedStart.reset();
     m_lastPosition = start;
+    emit episodeStarting(row);
     m_player.setSpeed(m_speed);
     m_player.openAt(*address, start);
     if (hadFailure)
@@ -187,8 +195,8 @@ void BookSequencer::setFollowing(bool following)
 
 void BookSequencer::handleEndedByItself()
 {
-    // Only an episode of this book that the book is following goes on; a station that
-    // plays to its end does not move the book.
+    // Only an episode that the book is following goes on (not one paused and then
+    // stopped, or one whose page failed).
     if (!m_following || gateHolds())
         return;
     goOn();
@@ -221,12 +229,18 @@ bool BookSequencer::gateHolds()
 void BookSequencer::goOn()
 {
     setFollowing(false);
+    // The list the episode came from has been replaced by another book's: nothing of
+    // that book follows an episode of this one.
+    if (m_playingRow < 0)
+        return;
     m_desktop.playSound(Desktop::Sound::Click);
-    m_state.EpisodeIndex += 1;
-    emit episodeChosen(m_state.EpisodeIndex);
+    // The book goes on from the episode that played, whatever row a failed step or a
+    // press elsewhere pointed at meanwhile.
+    m_episodeIndex = m_playingRow + 1;
+    emit episodeChosen(m_episodeIndex);
     // Past the last row playback simply ends, without a message.
-    if (!episodeAddress(m_state.EpisodeIndex).empty())
-        requestEpisode(m_state.EpisodeIndex, std::nullopt);
+    if (!episodeAddress(m_episodeIndex).empty())
+        requestEpisode(m_episodeIndex, std::nullopt);
 }
 
 void BookSequencer::setSpeed(double speed)

@@ -1,4 +1,4 @@
-#include "radio/StationReconnect.h"
+#include "playback/StationReconnect.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-// The book sequencer's page loader on the player page's hidden browser box: episode
-// pages and the play count are both loaded there, and every document it reports goes
-// back to the sequencer with the ticket of the request it answers.
+// The book sequencer's page loader on a hidden browser box (超文本浏览框2): episode pages
+// and the play count are both loaded there, and every document it reports goes back to
+// the listening session with the ticket of the request it answers.
 #pragma once
 
-#include "player/BookSequencer.h"
+#include "playback/BookSequencer.h"
 
 #include <QObject>
 
@@ -17,7 +17,6 @@ class BrowserEpisodeLoader : public QObject, public EpisodePageLoader {
     Q_OBJECT
 public:
     explicit BrowserEpisodeLoader(BrowserBox& browser, QObject* parent = nullptr);
-    void setSequencer(BookSequencer* sequencer) { m_sequencer = sequencer; }
 
     void requestEpisodePage(int ticket, const std::string& address) override;
     void requestPlayCount(const std::string& address) override;
@@ -26,7 +25,6 @@ private:
     void handleDocumentLoaded();
 
     BrowserBox& m_browser;
-    BookSequencer* m_sequencer = nullptr;
     // The tickets of the requests still unanswered, by address, oldest first. Two
     // answers of one address carry the same page, so the later one takes the later ticket.
     std::map<std::string, std::deque<int>> m_pending;

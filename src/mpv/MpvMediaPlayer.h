@@ -4,7 +4,7 @@
 // into the state that the getters read.
 #pragma once
 
-#include "player/MediaPlayer.h"
+#include "playback/MediaPlayer.h"
 
 #include <QObject>
 
@@ -100,6 +100,7 @@ private:
     void forgetItem();
     void setStreamTitle(const QString& title);
     void watchPosition(bool watch);
+    [[nodiscard]] LoadingStage loadingStage() const;
     // The position reported last, or libmpv's reading when it is not watched.
     [[nodiscard]] double position() const;
     // Emits stateChanged when playbackState() differs from what was last reported.

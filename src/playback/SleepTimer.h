@@ -4,7 +4,7 @@
 // it through its handle operations. It is never stored: a restart starts without it.
 #pragma once
 
-#include "player/WakeClock.h"
+#include "playback/WakeClock.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "player/MediaPlayer.h"
+#include "playback/MediaPlayer.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +32,43 @@ PlaybackState MediaPlayer::playbackState() const
 void MediaPlayer::setSpeed(double speed) { m_speed = nearestSpeed(speed); }
 
 double MediaPlayer::duration() const { return durationInfo().toDouble(); }
+
+int playStateNumber(PlaybackState state, LoadingStage stage)
+{
+    switch (state) {
+    case PlaybackState::Stopped:
+    case PlaybackState::Ended:
+        return MediaPlayer::PlayStateStopped;
+    case PlaybackState::Failed:
+        return MediaPlayer::PlayStateReady;
+    case PlaybackState::Paused:
+        return MediaPlayer::PlayStatePaused;
+    case PlaybackState::Playing:
+        return MediaPlayer::PlayStatePlaying;
+    case PlaybackState::Loading:
+        return stage == LoadingStage::Opening ? MediaPlayer::PlayStateTransitioning : MediaPlayer::PlayStateBuffering;
+    }
+    return MediaPlayer::PlayStateStopped;
+}
+
+QString playbackStatusText(PlaybackState state, LoadingStage stage)
+{
+    switch (state) {
+    case PlaybackState::Stopped:
+    case PlaybackState::Ended:
+        return QStringLiteral("已停止");
+    case PlaybackState::Failed:
+        return QStringLiteral("播放失败");
+    case PlaybackState::Paused:
+        return QStringLiteral("已暂停");
+    case PlaybackState::Playing:
+        return QStringLiteral("正在播放");
+    case PlaybackState::Loading:
+        // A seek within an item that plays is no news.
+        return stage == LoadingStage::Seeking ? QStringLiteral("正在播放") : QStringLiteral("正在连接...");
+    }
+    return QStringLiteral("已停止");
+}
 
 double nearestSpeed(double speed)
 {

@@ -1,4 +1,4 @@
-#include "player/EpisodeScript.h"
+#include "episodescript/EpisodeScript.h"
 
 #include "core/TextOps.h"
 

@@ -1,4 +1,4 @@
-#include "player/WakeClock.h"
+#include "playback/WakeClock.h"
 
 #include <utility>
 

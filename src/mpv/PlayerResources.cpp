@@ -1,4 +1,4 @@
-#include "player/PlayerResources.h"
+#include "mpv/PlayerResources.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "player/BrowserEpisodeLoader.h"
+#include "fetch/BrowserEpisodeLoader.h"
 
 #include "fetch/BrowserBox.h"
 
@@ -26,6 +26,5 @@ void BrowserEpisodeLoader::handleDocumentLoaded()
         if (waiting->second.empty())
             m_pending.erase(waiting);
     }
-    if (m_sequencer)
-        m_sequencer->episodePageArrived(ticket, m_browser.documentText());
+    answer(ticket, m_browser.documentText());
 }

@@ -1,4 +1,4 @@
-#include "player/SleepTimer.h"
+#include "playback/SleepTimer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "player/MpvMediaPlayer.h"
+#include "mpv/MpvMediaPlayer.h"
 
 #include "core/Addresses.h"
-#include "player/MpvSettings.h"
+#include "mpv/MpvSettings.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -19,11 +19,6 @@ namespace {
 
 enum Observed : uint64_t { TimePos = 1, Duration, PausedForCache, Seeking, IcyTitle, Seekable };
 
-const QString StoppedText = QStringLiteral("已停止");
-const QString ConnectingText = QStringLiteral("正在连接...");
-const QString PlayingText = QStringLiteral("正在播放");
-const QString PausedText = QStringLiteral("已暂停");
-const QString FailedText = QStringLiteral("播放失败");
 
 // Commands that must take effect before the next one (stop before a new item) run
 // synchronously; they return quickly, as opening a stream happens on mpv's own threads.
@@ -393,22 +388,13 @@ void MpvMediaPlayer::stop()
         emit stoppedOnRequest();
 }
 
-int MpvMediaPlayer::PlayState() const
+int MpvMediaPlayer::PlayState() const { return playStateNumber(playbackState(), loadingStage()); }
+
+LoadingStage MpvMediaPlayer::loadingStage() const
 {
-    switch (m_phase) {
-    case Phase::Stopped:
-    case Phase::Ended:
-        return PlayStateStopped;
-    case Phase::Failed:
-        return PlayStateReady;
-    case Phase::Opening:
-        return m_paused ? PlayStatePaused : PlayStateTransitioning;
-    case Phase::Loaded:
-        if (m_paused)
-            return PlayStatePaused;
-        return m_pausedForCache || m_seeking ? PlayStateBuffering : PlayStatePlaying;
-    }
-    return PlayStateStopped;
+    if (m_phase == Phase::Opening)
+        return LoadingStage::Opening;
+    return m_pausedForCache ? LoadingStage::Buffering : LoadingStage::Seeking;
 }
 
 PlaybackState MpvMediaPlayer::playbackState() const
@@ -492,23 +478,7 @@ QString MpvMediaPlayer::durationInfo() const
     return text;
 }
 
-QString MpvMediaPlayer::status() const
-{
-    switch (m_phase) {
-    case Phase::Stopped:
-    case Phase::Ended:
-        return StoppedText;
-    case Phase::Failed:
-        return FailedText;
-    case Phase::Opening:
-        return m_paused ? PausedText : ConnectingText;
-    case Phase::Loaded:
-        if (m_paused)
-            return PausedText;
-        return m_pausedForCache ? ConnectingText : PlayingText;
-    }
-    return StoppedText;
-}
+QString MpvMediaPlayer::status() const { return playbackStatusText(playbackState(), loadingStage()); }
 
 std::string MpvMediaPlayer::propertyText(const char* name) const
 {
