@@ -10,6 +10,7 @@
 #include "DemoSite.h"
 #include "catalogue/CataloguePage.h"
 #include "core/AppContext.h"
+#include "support/SessionRig.h"
 #include "core/Desktop.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
@@ -151,8 +152,9 @@ struct Program {
     FetchTask fetchTask { state, host, desktop, facility };
     // The pages are given a player; nothing is played here.
     std::unique_ptr<MpvMediaPlayer> player = MpvMediaPlayer::create({ .nullAudio = true });
+    SessionRig rig { *player, state, desktop };
     ListeningHistory history { "" };
-    AppContext context { state, host, desktop, fetchTask, *player, history };
+    AppContext context { state, host, desktop, fetchTask, rig.session, history };
     std::function<void()> onListed;
 };
 

@@ -13,6 +13,7 @@
 
 #include "DemoSite.h"
 #include "core/AppContext.h"
+#include "support/SessionRig.h"
 #include "core/Desktop.h"
 #include "core/Gbk.h"
 #include "core/Navigation.h"
@@ -147,12 +148,13 @@ private:
 struct Program {
     Program(DemoSite& site, MediaPlayer& player, int bookId = BookId)
         : task(state, navigation, desktop, facility)
-        , ctx { state, navigation, desktop, task, player, history }
+        , rig(player, state, desktop)
+        , ctx { state, navigation, desktop, task, rig.session, history }
     {
         state.sites.CatalogueDomain = site.catalogueDomain();
         state.sites.MakerSiteAddress = site.makerSite();
         state.listeningLine = ListeningLine::Telecom;
-        state.CurrentBook.bookPageAddress
+        rig.session.CurrentBook.bookPageAddress
             = site.base() + "/yousheng/" + std::to_string(bookId) + "/play_" + std::to_string(bookId) + "_0.htm";
         page = std::make_unique<PlayerPage>(ctx);
         for (int k = 1; k <= 3; ++k)
@@ -167,6 +169,7 @@ struct Program {
     FetchFacility facility;
     FetchTask task;
     ListeningHistory history { "" };
+    SessionRig rig;
     AppContext ctx;
     std::unique_ptr<PlayerPage> page;
 };
@@ -210,7 +213,7 @@ double programMs(Program& program, MpvMediaPlayer& player)
 double continueMs(Program& program, MpvMediaPlayer& player, double from)
 {
     HistoryRecord heard;
-    heard.bookPageAddress = program.state.CurrentBook.bookPageAddress;
+    heard.bookPageAddress = program.rig.session.CurrentBook.bookPageAddress;
     heard.episodeIndex = 0;
     heard.position = from;
     program.history.remember(heard);

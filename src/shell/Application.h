@@ -58,8 +58,9 @@ public:
     [[nodiscard]] SharedState& state() { return m_state; }
     [[nodiscard]] PageHost& pageHost() { return m_host; }
     [[nodiscard]] MainWindow* mainWindow() const { return m_mainWindow.get(); }
-    // The media player; null until start() has made it.
+    // The media player and what plays; null until start() has made them.
     [[nodiscard]] MediaPlayer* player() const;
+    [[nodiscard]] ListeningSession* session() const { return m_session.get(); }
     [[nodiscard]] FetchTask& fetchTask() { return m_fetchTask; }
     [[nodiscard]] ListeningHistory& history() { return m_history; }
     [[nodiscard]] CataloguePage* cataloguePage();

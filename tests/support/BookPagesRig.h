@@ -16,6 +16,7 @@
 #include "player/PlayerPage.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
+#include "support/SessionRig.h"
 
 #include <memory>
 
@@ -26,7 +27,8 @@ struct BookPagesRig {
         mpv = MpvMediaPlayer::create({ .nullAudio = true });
         if (!mpv)
             return false;
-        context = std::make_unique<AppContext>(AppContext { state, host, desktop, fetchTask, *mpv, history });
+        rig = std::make_unique<SessionRig>(*mpv, state, desktop);
+        context = std::make_unique<AppContext>(AppContext { state, host, desktop, fetchTask, rig->session, history });
         state.sites.CatalogueSite = site.base();
         state.sites.CatalogueDomain = site.catalogueDomain();
         state.sites.MakerSiteAddress = site.makerSite();
@@ -54,6 +56,7 @@ struct BookPagesRig {
 
     CataloguePage* catalogue() { return qobject_cast<CataloguePage*>(host.loadPage(PageId::Catalogue)); }
     PlayerPage* player() { return qobject_cast<PlayerPage*>(host.loadPage(PageId::Player)); }
+    ListeningSession& session() { return rig->session; }
 
     SharedState state;
     RecordingDesktop desktop;
@@ -62,5 +65,6 @@ struct BookPagesRig {
     FetchTask fetchTask { state, host, desktop, facility };
     ListeningHistory history { "" };
     std::unique_ptr<MpvMediaPlayer> mpv;
+    std::unique_ptr<SessionRig> rig;
     std::unique_ptr<AppContext> context;
 };

@@ -6,14 +6,11 @@
 #include "core/AppContext.h"
 #include "core/SharedState.h"
 #include "fetch/FetchFacility.h"
-#include "fetch/BrowserBox.h"
-#include "fetch/BrowserEpisodeLoader.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "history/ListeningHistory.h"
-#include "playback/ListeningSession.h"
-#include "playback/WakeClock.h"
 #include "support/RecordingDesktop.h"
+#include "support/SessionRig.h"
 #include "support/RecordingNavigation.h"
 
 #include <fstream>
@@ -27,12 +24,8 @@ struct RecordingContext {
     FetchFacility facility;
     FetchTask fetchTask { state, navigation, desktop, facility };
     FakeMediaPlayer player;
-    // The session loads episode pages through a browser box of its own, as the program's does.
-    BrowserBox episodeBrowser;
-    BrowserEpisodeLoader episodeLoader { episodeBrowser };
-    QtWakeClock reconnectClock;
-    QtWakeClock sleepClock;
-    ListeningSession session { { player, state, episodeLoader, desktop, reconnectClock, sleepClock } };
+    SessionRig rig { player, state, desktop };
+    ListeningSession& session = rig.session;
     ListeningHistory history { "" };
     AppContext context { state, navigation, desktop, fetchTask, session, history };
 

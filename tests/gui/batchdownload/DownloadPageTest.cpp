@@ -13,6 +13,7 @@
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
 #include "playback/MediaPlayer.h"
+#include "support/SessionRig.h"
 #include "support/QuietNavigation.h"
 #include "support/RecordingDesktop.h"
 #include "support/WaitFor.h"
@@ -275,8 +276,9 @@ protected:
     FetchFacility m_facility;
     FetchTask m_fetchTask { m_state, m_navigation, m_desktop, m_facility };
     SilentPlayer m_player;
+    SessionRig m_rig { m_player, m_state, m_desktop };
     ListeningHistory m_history { "" };
-    AppContext m_ctx { m_state, m_navigation, m_desktop, m_fetchTask, m_player, m_history };
+    AppContext m_ctx { m_state, m_navigation, m_desktop, m_fetchTask, m_rig.session, m_history };
     std::unique_ptr<DownloadPage> m_page;
     QTreeWidget* m_list = nullptr;
     QMenu* m_menu = nullptr;

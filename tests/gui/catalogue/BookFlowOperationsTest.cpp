@@ -49,7 +49,7 @@ TEST_F(BookFlowOperations, ABookPageShowsTheBookAndItsEpisodesOnThePlayerThenThe
     for (const auto& c : cases) {
         navigation.events.clear();
         navigation.catalogue.kind = c.kind;
-        state.CurrentBook.bookPageAddress = c.bookPage;
+        session.CurrentBook.bookPageAddress = c.bookPage;
         state.PageText = fixture(c.fixture);
 
         ParseBookPage(context);
@@ -65,7 +65,7 @@ TEST_F(BookFlowOperations, ABookPageShowsTheBookAndItsEpisodesOnThePlayerThenThe
 TEST_F(BookFlowOperations, ANovelBookPageShowsItsIntroduction)
 {
     navigation.catalogue.kind = ContentKind::Novels;
-    state.CurrentBook.bookPageAddress = Site + "/yousheng/7/play_7_0.htm";
+    session.CurrentBook.bookPageAddress = Site + "/yousheng/7/play_7_0.htm";
     state.PageText = fixture("book/novel.htm");
 
     ParseBookPage(context);
@@ -81,8 +81,8 @@ TEST_F(BookFlowOperations, ChoosingABookPutsTheLoadingPageInFrontThenFetchesItsB
 
     ChooseBook(context);
 
-    EXPECT_EQ(fromGbk(state.CurrentBook.title).toStdString(), "夜雨");
-    EXPECT_EQ(state.CurrentBook.coverAddress, Site + "/pic/7.jpg");
+    EXPECT_EQ(fromGbk(session.CurrentBook.title).toStdString(), "夜雨");
+    EXPECT_EQ(session.CurrentBook.coverAddress, Site + "/pic/7.jpg");
     EXPECT_EQ(state.FetchAddress, Site + "/yousheng/7/play_7_0.htm");
     EXPECT_EQ(state.TaskName, "播放器");
     EXPECT_EQ(desktop.sounds, std::vector<Desktop::Sound> { Desktop::Sound::Click });

@@ -86,7 +86,7 @@ TEST_F(BookFlow, ChoosingABookFillsThePlayerWhoseEpisodesPlayOnToTheEnd)
     ASSERT_TRUE(QTest::qWaitFor([this] { return host.isLoaded(PageId::Player) && player()->isVisible(); }, 15000));
     EXPECT_FALSE(catalogue()->isVisible());
     EXPECT_FALSE(host.page(PageId::Loading)->isVisible());
-    EXPECT_EQ(state.CurrentBook.bookPageAddress,
+    EXPECT_EQ(rig.session().CurrentBook.bookPageAddress,
         site.base() + "/yousheng/" + std::to_string(id) + "/play_" + std::to_string(id) + "_0.htm");
     EXPECT_EQ(player()->headingLabel()->text().toStdString(), book.title + "介绍:");
     EXPECT_FALSE(player()->findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().isNull());
@@ -122,7 +122,7 @@ TEST_F(BookFlow, ChoosingABookFillsThePlayerWhoseEpisodesPlayOnToTheEnd)
         },
         20000));
     auto* poll = player()->findChild<QTimer*>(QStringLiteral("时钟1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.EpisodeIndex == 3 && !poll->isActive(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.session().EpisodeIndex == 3 && !poll->isActive(); }, 30000));
     EXPECT_EQ(player()->findChild<QLabel*>(QStringLiteral("透明标签4"))->text(), QStringLiteral("已停止"));
 }
 
@@ -173,8 +173,8 @@ TEST_F(BookFlow, TheFavouritesFlowSelectsTheStoredEpisode)
     };
     for (const Case c : { Case { 135001, 1, 3, 1 }, Case { 129904, 40, 30, -1 }, Case { 135002, -1, 3, -1 } }) {
         const std::string id = std::to_string(c.book);
-        state.CurrentBook.bookPageAddress = site.base() + "/yousheng/" + id + "/play_" + id + "_0.htm";
-        state.EpisodeIndex = c.episodeIndex;
+        rig.session().CurrentBook.bookPageAddress = site.base() + "/yousheng/" + id + "/play_" + id + "_0.htm";
+        rig.session().EpisodeIndex = c.episodeIndex;
         site.clearLog();
         OpenFavouriteBook(*rig.context);
         EXPECT_EQ(player()->playList()->topLevelItemCount(), c.rows) << id;
@@ -198,10 +198,10 @@ TEST_F(BookFlow, ResumingAHeardBookOpensItAtTheEpisodeReached)
     heard.position = 75;
     ResumeBook(*rig.context, heard);
 
-    EXPECT_EQ(state.CurrentBook.bookPageAddress, heard.bookPageAddress);
-    EXPECT_EQ(state.CurrentBook.coverAddress, heard.coverAddress);
-    EXPECT_EQ(state.CurrentBook.title, heard.title);
-    EXPECT_EQ(state.EpisodeIndex, 2);
+    EXPECT_EQ(rig.session().CurrentBook.bookPageAddress, heard.bookPageAddress);
+    EXPECT_EQ(rig.session().CurrentBook.coverAddress, heard.coverAddress);
+    EXPECT_EQ(rig.session().CurrentBook.title, heard.title);
+    EXPECT_EQ(rig.session().EpisodeIndex, 2);
     EXPECT_EQ(player()->playList()->topLevelItemCount(), 3);
     EXPECT_EQ(player()->currentRow(), 2);
     EXPECT_TRUE(player()->isVisible());

@@ -169,5 +169,5 @@ TEST_F(NetworkFaults, AnEpisodeStreamThatBreaksOffMovesOnToTheNextEpisode)
         },
         30000));
     EXPECT_TRUE(desktop.messages.isEmpty());
-    EXPECT_EQ(state.EpisodeIndex, 1);
+    EXPECT_EQ(rig.session().EpisodeIndex, 1);
 }

@@ -68,7 +68,7 @@ protected:
     // The book last opened from a list, with its play list and the chosen episode.
     void openBook(const char* title, int id, int selectedRow)
     {
-        state.CurrentBook = { g(title), bookPage(id), cover(id) };
+        session.CurrentBook = { g(title), bookPage(id), cover(id) };
         player()->clearEpisodes();
         for (int k = 1; k <= 3; ++k)
             player()->appendEpisode(k, g("第") + std::to_string(k) + g("集.mp3"), "");
@@ -190,9 +190,9 @@ TEST_F(Favourites, OpeningAFavouriteRefillsThePlayListAtItsEpisode)
     list()->setCurrentItem(list()->topLevelItem(0));
     QTest::mouseClick(page()->playButton(), Qt::LeftButton);
     EXPECT_EQ(targets(), (std::vector<std::string> { "/pic/129904.gif", "/yousheng/129904/play_129904_0.htm" }));
-    EXPECT_EQ(state.EpisodeIndex, 25);
-    EXPECT_EQ(state.CurrentBook.bookPageAddress, bookPage(129904));
-    EXPECT_EQ(state.CurrentBook.coverAddress, cover(129904));
+    EXPECT_EQ(session.EpisodeIndex, 25);
+    EXPECT_EQ(session.CurrentBook.bookPageAddress, bookPage(129904));
+    EXPECT_EQ(session.CurrentBook.coverAddress, cover(129904));
     EXPECT_EQ(player()->playList()->topLevelItemCount(), 30);
     EXPECT_EQ(player()->currentRow(), 25);
     EXPECT_FALSE(player()->findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().isNull());
@@ -209,7 +209,7 @@ TEST_F(Favourites, OpeningAFavouriteRefillsThePlayListAtItsEpisode)
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(player()->playList()->topLevelItemCount(), 3);
     EXPECT_EQ(player()->currentRow(), -1);
-    EXPECT_EQ(state.EpisodeIndex, -1);
+    EXPECT_EQ(session.EpisodeIndex, -1);
     EXPECT_EQ(desktop.clickSounds(), 1);
 }
 
@@ -225,7 +225,7 @@ TEST_F(Favourites, AFavouriteWithoutAnAddressOpensNothing)
     EXPECT_TRUE(targets().empty());
     EXPECT_FALSE(host.isLoaded(PageId::Player));
     EXPECT_TRUE(page()->isVisible());
-    EXPECT_EQ(state.EpisodeIndex, 2);
+    EXPECT_EQ(session.EpisodeIndex, 2);
 }
 
 TEST_F(Favourites, PageShowsItsTabsListAndButtons)
@@ -259,7 +259,7 @@ TEST_F(Favourites, AnOpenedFavouriteKeepsTheTitleOfTheLastListedBookForTheNextSa
 {
     ASSERT_TRUE(saveFavourite({ g("荒村夜雨"), "0", "", bookPage(135001), cover(135001) }));
     page()->Load();
-    state.CurrentBook.title = g("目录里的书");
+    session.CurrentBook.title = g("目录里的书");
     list()->setCurrentItem(list()->topLevelItem(0));
     QTest::mouseClick(page()->playButton(), Qt::LeftButton);
     ASSERT_EQ(player()->currentRow(), 0);

@@ -10,6 +10,7 @@
 #include "favourites/FavouriteStore.h"
 #include "favourites/FavouritesPage.h"
 #include "player/PlayerPage.h"
+#include "playback/ListeningSession.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
 #include "support/ProgramFolder.h"
@@ -121,9 +122,8 @@ protected:
 
 TEST_F(ShellWiring, PlayerMenuSavesAndOnlyTheDirectSwitchesReloadTheFavourites)
 {
-    SharedState& state = app->state();
     const std::string page = site.base() + "/yousheng/135001/play_135001_0.htm";
-    state.CurrentBook = { g("荒村夜雨"), page, site.base() + "/pic/135001.gif" };
+    app->session()->CurrentBook = { g("荒村夜雨"), page, site.base() + "/pic/135001.gif" };
     for (int k = 1; k <= 3; ++k)
         player()->appendEpisode(k, g("第") + std::to_string(k) + g("集.mp3"), "");
     player()->selectEpisode(2);
@@ -195,8 +195,7 @@ TEST_F(ShellWiring, SearchPageIsOpenedWithTheKindOfItsWayIn)
 
 TEST_F(ShellWiring, MainWindowStaysShownWhenTheFavouritesDialogCloses)
 {
-    SharedState& state = app->state();
-    state.CurrentBook = { g("荒村夜雨"), site.base() + "/yousheng/135001/play_135001_0.htm", "" };
+    app->session()->CurrentBook = { g("荒村夜雨"), site.base() + "/yousheng/135001/play_135001_0.htm", "" };
     player()->appendEpisode(1, g("第1集.mp3"), "");
     player()->selectEpisode(0);
     host().ShowPage(PageTarget::Player);

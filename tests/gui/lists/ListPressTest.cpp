@@ -13,6 +13,7 @@
 #include "history/ListeningHistory.h"
 #include "player/PlayerPage.h"
 #include "radio/RadioPage.h"
+#include "support/SessionRig.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
 #include "unit/player/WaveServer.h"
@@ -193,8 +194,9 @@ protected:
     FetchFacility m_facility;
     FetchTask m_task { m_state, m_navigation, m_desktop, m_facility };
     FakeMediaPlayer m_player;
+    SessionRig m_rig { m_player, m_state, m_desktop };
     ListeningHistory m_history { "" };
-    AppContext m_ctx { m_state, m_navigation, m_desktop, m_task, m_player, m_history };
+    AppContext m_ctx { m_state, m_navigation, m_desktop, m_task, m_rig.session, m_history };
     std::unique_ptr<QWidget> m_page;
     QTreeWidget* m_list = nullptr;
     QMenu* m_menu = nullptr;

@@ -9,6 +9,7 @@
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "history/ListeningHistory.h"
+#include "support/SessionRig.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
 #include "support/WaitFor.h"
@@ -51,7 +52,8 @@ class PlayerPageTest : public testing::Test {
 protected:
     PlayerPageTest()
         : m_task(m_state, m_navigation, m_desktop, m_facility)
-        , m_ctx { m_state, m_navigation, m_desktop, m_task, m_player, m_history }
+        , m_rig(m_player, m_state, m_desktop)
+        , m_ctx { m_state, m_navigation, m_desktop, m_task, m_rig.session, m_history }
     {
     }
 
@@ -65,7 +67,7 @@ protected:
         m_state.sites.CatalogueDomain = "tingshu.test";
         m_state.sites.MakerSiteAddress = m_server.address("/maker");
         m_state.listeningLine = ListeningLine::Telecom;
-        m_state.CurrentBook
+        m_rig.session.CurrentBook
             = { gbkFromUtf8("三国演义"), "http://127.0.0.1/yousheng/7/play_7_0.htm", "http://127.0.0.1/pic/7.gif" };
 
         m_page = std::make_unique<PlayerPage>(m_ctx);
@@ -117,6 +119,7 @@ protected:
     FetchFacility m_facility;
     FetchTask m_task;
     FakeMediaPlayer m_player;
+    SessionRig m_rig;
     ListeningHistory m_history { "" };
     AppContext m_ctx;
     std::unique_ptr<PlayerPage> m_page;
@@ -179,7 +182,7 @@ TEST_F(PlayerPageTest, RowsKeepTheirAddressBytesExactly)
 TEST_F(PlayerPageTest, DoubleClickLoadsTheEpisodePageThenPlaysTheTelecomLine)
 {
     doubleClickRow(1);
-    EXPECT_EQ(m_state.EpisodeIndex, 1);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 1);
     EXPECT_EQ(m_desktop.clickSounds(), 1);
     ASSERT_TRUE(waitForUrls(1));
     EXPECT_EQ(m_player.calls, (std::vector<std::string> { "stop", "mute off", "url " + telecomAddress(2) }));
@@ -212,14 +215,14 @@ TEST_F(PlayerPageTest, NextOnTheLastRowFailsAndPreviousThenPlaysTheLastRow)
 
     QTest::mouseClick(button(4), Qt::LeftButton);
     EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
-    EXPECT_EQ(m_state.EpisodeIndex, 3);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 3);
     EXPECT_EQ(m_page->currentRow(), 2);
     // The episode goes on, but nothing follows it any more.
     EXPECT_FALSE(poll()->isActive());
     EXPECT_EQ(m_player.calls.size(), callsBefore);
 
     QTest::mouseClick(button(3), Qt::LeftButton);
-    EXPECT_EQ(m_state.EpisodeIndex, 2);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 2);
     ASSERT_TRUE(waitForUrls(2));
     EXPECT_EQ(m_player.url, telecomAddress(3));
     EXPECT_EQ(m_desktop.messages.size(), 1);
@@ -228,14 +231,14 @@ TEST_F(PlayerPageTest, NextOnTheLastRowFailsAndPreviousThenPlaysTheLastRow)
 TEST_F(PlayerPageTest, PreviousOnTheFirstRowFailsAndNextThenPlaysRowZero)
 {
     m_page->selectEpisode(0);
-    m_state.EpisodeIndex = 0;
+    m_rig.session.EpisodeIndex = 0;
     QTest::mouseClick(button(3), Qt::LeftButton);
     EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
-    EXPECT_EQ(m_state.EpisodeIndex, -1);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, -1);
     EXPECT_EQ(m_page->currentRow(), 0);
 
     QTest::mouseClick(button(4), Qt::LeftButton);
-    EXPECT_EQ(m_state.EpisodeIndex, 0);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 0);
     ASSERT_TRUE(waitForUrls(1));
     EXPECT_EQ(m_player.url, telecomAddress(1));
     EXPECT_EQ(m_desktop.clickSounds(), 2);
@@ -246,7 +249,7 @@ TEST_F(PlayerPageTest, DoubleClickWithNoRowSelectedFails)
     const QPoint belowTheRows(20, list()->viewport()->height() - 4);
     ASSERT_EQ(list()->itemAt(belowTheRows), nullptr);
     doubleClickAt(belowTheRows);
-    EXPECT_EQ(m_state.EpisodeIndex, -1);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, -1);
     EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
     EXPECT_EQ(m_desktop.clickSounds(), 1);
     settle(300);
@@ -297,7 +300,7 @@ TEST_F(PlayerPageTest, ThePageMirrorsThePlayerAndMovesOnWhenTheEpisodeEndsByItse
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
     EXPECT_FALSE(button(1)->isChecked());
     EXPECT_EQ(m_desktop.clickSounds(), soundsBefore + 1);
-    EXPECT_EQ(m_state.EpisodeIndex, 1);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 1);
     EXPECT_EQ(m_page->currentRow(), 1);
     ASSERT_TRUE(waitForUrls(2));
     EXPECT_EQ(m_player.url, telecomAddress(2));
@@ -316,7 +319,7 @@ TEST_F(PlayerPageTest, AStopOnRequestShowsStoppedAndNeverStartsTheNextEpisode)
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
     EXPECT_FALSE(button(1)->isChecked());
     settle(300);
-    EXPECT_EQ(m_state.EpisodeIndex, 0);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 0);
     EXPECT_EQ(m_player.urls().size(), 1u);
     EXPECT_EQ(pageRequests(), 1);
 }
@@ -328,7 +331,7 @@ TEST_F(PlayerPageTest, AfterTheLastRowTheTimerStopsWithoutAMessage)
     ASSERT_TRUE(waitFor([&] { return m_server.paths().size() >= 2; }, WaitBoundMs));
     m_player.endByItself();
     EXPECT_FALSE(poll()->isActive());
-    EXPECT_EQ(m_state.EpisodeIndex, 3);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 3);
     EXPECT_EQ(labelText("透明标签4"), QStringLiteral("已停止"));
     settle(300);
     EXPECT_TRUE(m_desktop.messages.isEmpty());
@@ -364,7 +367,7 @@ TEST_P(PlayerPageFailureTest, AnEpisodePageWithoutAnAddressOnTheLineShowsTheFail
     EXPECT_FALSE(poll()->isActive());
     settle(300);
     EXPECT_EQ(m_server.requestsFor("/maker/?bofangcishu"), 1);
-    EXPECT_EQ(m_state.EpisodeIndex, 3);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 3);
 
     // The next episode that resolves clears the failure.
     doubleClickRow(1);
@@ -461,7 +464,7 @@ TEST_F(PlayerPageTest, MenuEntriesReachTheirPagesAndDialogs)
 
     m_page->selectEpisode(2);
     trigger(QStringLiteral("播放小说"));
-    EXPECT_EQ(m_state.EpisodeIndex, 2);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 2);
     ASSERT_TRUE(waitForUrls(1));
     EXPECT_EQ(m_player.url, telecomAddress(3));
 }
@@ -568,7 +571,7 @@ TEST_F(PlayerPageTest, TheIntroSkipSetFromTheMenuStartsEveryEpisodeAfterIt)
 TEST_F(PlayerPageTest, ABookHeardBeforeOffersToContinueWhereItStopped)
 {
     HistoryRecord heard;
-    heard.bookPageAddress = m_state.CurrentBook.bookPageAddress;
+    heard.bookPageAddress = m_rig.session.CurrentBook.bookPageAddress;
     heard.episodeIndex = 1;
     heard.position = 65;
     heard.speed = 1.25;
@@ -594,7 +597,7 @@ TEST_F(PlayerPageTest, ABookHeardBeforeOffersToContinueWhereItStopped)
 TEST_F(PlayerPageTest, TheContinueButtonStartsTheEpisodeReachedAtItsPosition)
 {
     HistoryRecord heard;
-    heard.bookPageAddress = m_state.CurrentBook.bookPageAddress;
+    heard.bookPageAddress = m_rig.session.CurrentBook.bookPageAddress;
     heard.episodeIndex = 2;
     heard.position = 3725;
     m_history.remember(heard);
@@ -609,7 +612,7 @@ TEST_F(PlayerPageTest, TheContinueButtonStartsTheEpisodeReachedAtItsPosition)
 TEST_F(PlayerPageTest, AFavouritesEpisodeStaysChosenAndIsOfferedOnlyWhereItWasHeard)
 {
     HistoryRecord heard;
-    heard.bookPageAddress = m_state.CurrentBook.bookPageAddress;
+    heard.bookPageAddress = m_rig.session.CurrentBook.bookPageAddress;
     heard.episodeIndex = 2;
     heard.position = 30;
     m_history.remember(heard);
@@ -637,7 +640,7 @@ TEST_F(PlayerPageTest, TheBookKeepsItsPlaceSpeedAndSkipsInTheHistory)
     ASSERT_TRUE(button(1)->isChecked());
     QTest::mouseClick(button(1), Qt::LeftButton);
     ASSERT_EQ(m_player.calls.back(), "pause");
-    const HistoryRecord* kept = m_history.find(m_state.CurrentBook.bookPageAddress);
+    const HistoryRecord* kept = m_history.find(m_rig.session.CurrentBook.bookPageAddress);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->episodeIndex, 1);
     EXPECT_EQ(kept->episodeName, gbkFromUtf8("第2集.mp3"));
@@ -652,7 +655,7 @@ TEST_F(PlayerPageTest, TheBookKeepsItsPlaceSpeedAndSkipsInTheHistory)
     QTest::mouseClick(button(1), Qt::LeftButton);
     m_player.advanceTo(50);
     m_player.stop();
-    EXPECT_DOUBLE_EQ(m_history.find(m_state.CurrentBook.bookPageAddress)->position, 50);
+    EXPECT_DOUBLE_EQ(m_history.find(m_rig.session.CurrentBook.bookPageAddress)->position, 50);
 }
 
 TEST_F(PlayerPageTest, ClosingThePageEndsTheProgram)

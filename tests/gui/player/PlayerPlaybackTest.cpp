@@ -9,6 +9,7 @@
 #include "history/ListeningHistory.h"
 #include "mpv/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
+#include "support/SessionRig.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
 #include "support/WaitFor.h"
@@ -50,8 +51,9 @@ protected:
         ASSERT_TRUE(m_site.start());
         m_player = MpvMediaPlayer::create({ .nullAudio = true });
         ASSERT_NE(m_player, nullptr);
+        m_rig = std::make_unique<SessionRig>(*m_player, m_state, m_desktop);
         m_ctx = std::make_unique<AppContext>(
-            AppContext { m_state, m_navigation, m_desktop, m_task, *m_player, m_history });
+            AppContext { m_state, m_navigation, m_desktop, m_task, m_rig->session, m_history });
         m_state.sites.CatalogueDomain = m_site.catalogueDomain();
         m_state.sites.MakerSiteAddress = m_site.makerSite();
         m_state.listeningLine = GetParam().line;
@@ -95,6 +97,7 @@ protected:
     FetchTask m_task;
     ListeningHistory m_history { "" };
     std::unique_ptr<MpvMediaPlayer> m_player;
+    std::unique_ptr<SessionRig> m_rig;
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<PlayerPage> m_page;
 };
@@ -123,7 +126,7 @@ TEST_P(PlayerPlayback, PlaysEachEpisodeToItsEndAndStopsAfterTheLast)
 
     auto* poll = m_page->findChild<QTimer*>(QStringLiteral("时钟1"));
     ASSERT_TRUE(waitFor([&] { return !poll->isActive(); }, WaitBoundMs));
-    EXPECT_EQ(m_state.EpisodeIndex, 3);
+    EXPECT_EQ(m_rig->session.EpisodeIndex, 3);
     EXPECT_EQ(m_page->findChild<QLabel*>(QStringLiteral("透明标签4"))->text(), QStringLiteral("已停止"));
     EXPECT_EQ(m_page->findChild<QLabel*>(QStringLiteral("透明标签3"))->text(), QStringLiteral("第3集.mp3"));
     EXPECT_TRUE(m_desktop.messages.isEmpty());

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -47,10 +48,10 @@ protected:
         options.networkTimeoutSeconds = 5;
         m_mpv = MpvMediaPlayer::create(options);
         ASSERT_NE(m_mpv, nullptr);
-        m_context = std::make_unique<RadioTestContext>(*m_mpv);
         StationReconnect::Timing timing;
         timing.giveUpAfterMs = 8000;
-        m_page = std::make_unique<RadioPage>(m_context->ctx, nullptr, timing);
+        m_context = std::make_unique<RadioTestContext>(*m_mpv, timing);
+        m_page = std::make_unique<RadioPage>(m_context->ctx);
         m_page->show();
         m_list = stationList(m_page.get());
         ASSERT_EQ(m_list->topLevelItemCount(), 4);

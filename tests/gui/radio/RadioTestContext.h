@@ -11,6 +11,7 @@
 #include "radio/RadioPage.h"
 #include "support/QuietNavigation.h"
 #include "support/RecordingDesktop.h"
+#include "support/SessionRig.h"
 
 #include <QLabel>
 #include <QTest>
@@ -27,8 +28,10 @@ public:
 };
 
 struct RadioTestContext {
-    explicit RadioTestContext(MediaPlayer& player)
-        : ctx { state, navigation, desktop, fetchTask, player, history }
+    // timing: how the session brings back a station that dropped (tests shorten it).
+    explicit RadioTestContext(MediaPlayer& player, StationReconnect::Timing timing = {})
+        : rig(player, state, desktop, timing)
+        , ctx { state, navigation, desktop, fetchTask, rig.session, history, &rig.session.sleepTimer() }
     {
         // Never reached by these tests; a closed port on loopback all the same.
         state.sites.MakerSiteAddress = "http://127.0.0.1:9/maker";
@@ -40,6 +43,7 @@ struct RadioTestContext {
     FetchFacility facility;
     FetchTask fetchTask { state, navigation, desktop, facility };
     ListeningHistory history { "" };
+    SessionRig rig;
     AppContext ctx;
 };
 

@@ -11,6 +11,7 @@
 #include "shell/MainWindow.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
+#include "support/SessionRig.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,10 @@ protected:
     FetchFacility facility;
     FetchTask fetchTask { state, host, desktop, facility };
     FakeMediaPlayer player;
+    SessionRig rig { player, state, desktop };
     ListeningHistory history { "" };
-    AppContext context { state, host, desktop, fetchTask, player, history };
-    MainWindow window { state, desktop, host, player };
+    AppContext context { state, host, desktop, fetchTask, rig.session, history };
+    MainWindow window { state, desktop, host, rig.session };
     int quits = 0;
     bool trayAvailable = true;
 };

@@ -1,5 +1,5 @@
-// What the desktop's media controls learn from the radio page and the player, and where
-// their commands go: the bridge with the real radio page and a scripted player.
+// What the desktop's media controls learn from the listening session, and where their
+// commands go: the bridge with the real radio page, its session and a scripted player.
 #include "shell/MprisBridge.h"
 
 #include "core/Gbk.h"
@@ -27,7 +27,8 @@ protected:
         page->show();
         page->loadCategory(toGbk(QStringLiteral("甲台|http://127.0.0.1:9/a\r\n乙台|http://127.0.0.1:9/b\r\n")),
             QStringLiteral("测试"));
-        bridge.watchRadioPage(page.get());
+        // The player plays at this volume, as set from the player page's slider.
+        context.rig.session.setVolume(volume);
     }
 
     void startStation(int row) { doubleClickRow(stationList(page.get()), row); }
@@ -40,9 +41,8 @@ protected:
     int volume = 80;
     bool bookHeard = false;
     int resumes = 0;
-    MprisBridge bridge { context.state, player,
-        { [this] { ++raised; }, [this] { ++quits; }, [this] { return volume; }, [this] { return bookHeard; },
-            [this] { ++resumes; } },
+    MprisBridge bridge { context.rig.session,
+        { [this] { ++raised; }, [this] { ++quits; }, [this] { return bookHeard; }, [this] { ++resumes; } },
         CoverCache(cache.path()) };
     std::unique_ptr<RadioPage> page;
 };

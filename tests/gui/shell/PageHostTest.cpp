@@ -57,7 +57,7 @@ protected:
         }
     }
 
-    MainWindow window { state, desktop, host, player };
+    MainWindow window { state, desktop, host, session };
 };
 
 } // namespace

@@ -114,9 +114,9 @@ TEST_F(Splash, TheSavedEpisodeNumberIsReadAsAnInteger)
         QFile::remove(m_dir.filePath("up.ini"));
         if (c.content)
             writeUpIni(c.content);
-        state.EpisodeIndex = 99;
+        rig.session.EpisodeIndex = 99;
         SplashPage page(context, &window);
-        EXPECT_EQ(state.EpisodeIndex, c.episodeIndex) << (c.content ? c.content : "(none)");
+        EXPECT_EQ(rig.session.EpisodeIndex, c.episodeIndex) << (c.content ? c.content : "(none)");
     }
 }
 

@@ -1,9 +1,11 @@
 // The order of a book's episodes against a scripted player and a page loader whose
-// answers the test hands over itself, in whatever order it likes.
+// answers the test hands over itself, in whatever order it likes. The sequencer hears
+// the player through the listening session, as in the program.
 #include "playback/BookSequencer.h"
 
 #include "core/SharedState.h"
 #include "gui/player/FakeMediaPlayer.h"
+#include "playback/ListeningSession.h"
 #include "playback/SleepTimer.h"
 #include "support/ManualClock.h"
 #include "support/RecordingDesktop.h"
@@ -38,7 +40,8 @@ std::string mediaAddress(int k) { return "http://dx.tingshu.test/media/" + std::
 class BookSequencerTest : public testing::Test {
 protected:
     BookSequencerTest()
-        : m_sequencer(m_state, m_player, m_loader, m_desktop)
+        : m_session({ m_player, m_state, m_loader, m_desktop, m_reconnectClock, m_sleepClock })
+        , m_sequencer(m_session.book())
     {
         m_state.sites.CatalogueDomain = "tingshu.test";
         m_state.sites.MakerSiteAddress = "http://127.0.0.1/maker";
@@ -58,7 +61,10 @@ protected:
     FakeMediaPlayer m_player;
     FakePageLoader m_loader;
     RecordingDesktop m_desktop;
-    BookSequencer m_sequencer;
+    ManualClock m_reconnectClock;
+    ManualClock m_sleepClock;
+    ListeningSession m_session;
+    BookSequencer& m_sequencer;
 };
 
 TEST_F(BookSequencerTest, AnEpisodeThatEndsByItselfGoesOnToTheNext)
@@ -73,7 +79,7 @@ TEST_F(BookSequencerTest, AnEpisodeThatEndsByItselfGoesOnToTheNext)
 
     m_player.playing();
     m_player.endByItself();
-    EXPECT_EQ(m_state.EpisodeIndex, 1);
+    EXPECT_EQ(m_session.EpisodeIndex, 1);
     ASSERT_EQ(m_loader.requests.size(), 2u);
     EXPECT_EQ(m_loader.requests[1].second, "http://127.0.0.1/ep/2");
     answerLatest(2);
@@ -88,37 +94,19 @@ TEST_F(BookSequencerTest, AStopOnRequestNeverStartsTheNextEpisode)
     m_sequencer.startEpisode(0);
     answerLatest(1);
     m_player.playing();
-    m_player.stop();
+    m_session.stop();
     EXPECT_FALSE(m_sequencer.following());
     EXPECT_EQ(m_sequencer.statusText(), QStringLiteral("已停止"));
     // Whatever plays next (a station) and ends by itself does not move the book either.
     m_player.setURL("http://127.0.0.1/radio/live/1");
     m_player.endByItself();
-    EXPECT_EQ(m_state.EpisodeIndex, 0);
+    EXPECT_EQ(m_session.EpisodeIndex, 0);
     EXPECT_EQ(m_loader.requests.size(), 1u);
 }
 
-// The sleep timer acting on the fake player, as the program's acts on the real one.
-class FakePlayerTarget : public SleepTarget {
-public:
-    explicit FakePlayerTarget(FakeMediaPlayer& player)
-        : m_player(player)
-    {
-    }
-    [[nodiscard]] int volume() const override { return 100; }
-    void setVolume(int volume) override { m_player.setVolume(volume); }
-    void pause() override { m_player.pause(); }
-
-private:
-    FakeMediaPlayer& m_player;
-};
-
 TEST_F(BookSequencerTest, TheSleepTimerHoldsTheBookAtTheEndOfItsLastEpisode)
 {
-    ManualClock clock;
-    FakePlayerTarget target(m_player);
-    SleepTimer timer(target, clock);
-    m_sequencer.setEndOfEpisodeGate([&timer] { return !timer.handleEpisodeEnded(); });
+    SleepTimer& timer = m_session.sleepTimer();
     ASSERT_TRUE(timer.choose(SleepChoice::Episodes2, true));
 
     m_sequencer.startEpisode(0);
@@ -133,7 +121,7 @@ TEST_F(BookSequencerTest, TheSleepTimerHoldsTheBookAtTheEndOfItsLastEpisode)
 
     // The second: the book stays at it, and the third episode's page is never asked for.
     EXPECT_EQ(m_loader.requests.size(), 2u);
-    EXPECT_EQ(m_state.EpisodeIndex, 1);
+    EXPECT_EQ(m_session.EpisodeIndex, 1);
     EXPECT_FALSE(m_sequencer.following());
     EXPECT_EQ(m_player.urls(), std::vector<std::string>({ mediaAddress(1), mediaAddress(2) }));
     EXPECT_FALSE(timer.isRunning());
@@ -146,7 +134,7 @@ TEST_F(BookSequencerTest, TheLastEpisodeStopsTheBook)
     answerLatest(3);
     m_player.playing();
     m_player.endByItself();
-    EXPECT_EQ(m_state.EpisodeIndex, 3);
+    EXPECT_EQ(m_session.EpisodeIndex, 3);
     EXPECT_FALSE(m_sequencer.following());
     EXPECT_EQ(m_loader.requests.size(), 1u);
     EXPECT_EQ(m_player.urls().size(), 1u);
@@ -168,7 +156,7 @@ TEST_F(BookSequencerTest, OnlyTheAnswerToTheLatestRequestPlays)
     EXPECT_EQ(m_player.urls(), (std::vector<std::string> { mediaAddress(1), mediaAddress(3) }));
     EXPECT_EQ(m_loader.counts.size(), 2u);
     EXPECT_EQ(m_sequencer.playingEpisode(), 2);
-    EXPECT_EQ(m_state.EpisodeIndex, 2);
+    EXPECT_EQ(m_session.EpisodeIndex, 2);
 }
 
 TEST_F(BookSequencerTest, APageWithoutTheChosenLineShowsTheFailure)
@@ -213,7 +201,7 @@ TEST_F(BookSequencerTest, TheOutroSkipGoesOnThatManySecondsBeforeTheEnd)
     m_player.advanceTo(500);
     EXPECT_EQ(m_loader.requests.size(), 1u);
     m_player.advanceTo(570.5);
-    EXPECT_EQ(m_state.EpisodeIndex, 1);
+    EXPECT_EQ(m_session.EpisodeIndex, 1);
     ASSERT_EQ(m_loader.requests.size(), 2u);
     answerLatest(2);
     EXPECT_EQ(m_player.url, mediaAddress(2));
@@ -242,7 +230,7 @@ TEST_F(BookSequencerTest, ContinuingStartsAtTheStoredPosition)
     answerLatest(2);
     EXPECT_EQ(m_player.url, mediaAddress(2));
     EXPECT_DOUBLE_EQ(m_player.startedAt, 754.5);
-    EXPECT_EQ(m_state.EpisodeIndex, 1);
+    EXPECT_EQ(m_session.EpisodeIndex, 1);
     // The episode that follows starts after the intro again.
     m_player.playing();
     m_player.endByItself();
@@ -260,7 +248,7 @@ TEST_F(BookSequencerTest, TheBooksSpeedPlaysItsEpisodesAndLeavesStationsAtNormal
     EXPECT_DOUBLE_EQ(m_sequencer.speed(), 2.0);
     EXPECT_DOUBLE_EQ(m_player.speed(), 2.0);
     m_player.playing();
-    m_player.stop();
+    m_session.stop();
     EXPECT_DOUBLE_EQ(m_player.speed(), 1.0);
     EXPECT_DOUBLE_EQ(m_sequencer.speed(), 2.0);
 }

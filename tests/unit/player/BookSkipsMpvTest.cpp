@@ -2,7 +2,9 @@
 // episodes are clips served on 127.0.0.1, their pages handed over by the test.
 #include "core/SharedState.h"
 #include "playback/BookSequencer.h"
+#include "playback/ListeningSession.h"
 #include "mpv/MpvMediaPlayer.h"
+#include "support/ManualClock.h"
 #include "support/RecordingDesktop.h"
 #include "support/WaitFor.h"
 #include "unit/player/WaveServer.h"
@@ -30,12 +32,9 @@ public:
         const std::string page = "<script>\r\nurl[1]= \"" + line + "\";\r\nurl[2]= \"" + line + "\";\r\nurl[3]= \""
             + clip + ".wav\";\r\nvar xianlu= new Array();\r\n</script>";
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this, ticket, page] { sequencer->episodePageArrived(ticket, page); },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [this, ticket, page] { answer(ticket, page); }, Qt::QueuedConnection);
     }
     void requestPlayCount(const std::string&) override { }
-
-    BookSequencer* sequencer = nullptr;
 
 private:
     const WaveServer& m_server;
@@ -53,8 +52,10 @@ TEST(BookSkipsMpv, EpisodesStartAfterTheIntroAndMoveOnBeforeTheOutro)
     state.sites.MakerSiteAddress = "http://127.0.0.1:1/maker";
     RecordingDesktop desktop;
     ServedPages pages(server);
-    BookSequencer sequencer(state, *player, pages, desktop);
-    pages.sequencer = &sequencer;
+    ManualClock reconnectClock;
+    ManualClock sleepClock;
+    ListeningSession session({ *player, state, pages, desktop, reconnectClock, sleepClock });
+    BookSequencer& sequencer = session.book();
     sequencer.appendEpisode({ 1, "1", "http://127.0.0.1/ep/clip1" });
     sequencer.appendEpisode({ 2, "2", "http://127.0.0.1/ep/clip2" });
     sequencer.setSkips(3, 5);
@@ -82,7 +83,7 @@ TEST(BookSkipsMpv, EpisodesStartAfterTheIntroAndMoveOnBeforeTheOutro)
     // Moved on at 12 - 5 seconds, well before the clip's own end.
     EXPECT_GE(lastOfFirst, 6.5);
     EXPECT_LT(lastOfFirst, 9);
-    EXPECT_EQ(state.EpisodeIndex, 1);
+    EXPECT_EQ(session.EpisodeIndex, 1);
 }
 
 } // namespace
