@@ -31,8 +31,6 @@ struct SharedState {
     // Catalogue paging (also the download catalogue's page counter).
     std::string CategoryAddress;
     int CurrentPage = 1;
-    BookRecord CurrentBook;
-    int EpisodeIndex = 0;
     ListeningLine listeningLine = ListeningLine::Telecom;
     PendingFavouriteRecord PendingFavourite;
     RegexEngine SharedRegex;

@@ -5,6 +5,7 @@
 ListeningSession::ListeningSession(Parts parts, QObject* parent)
     : QObject(parent)
     , m_player(parts.player)
+    , m_playerAlive(&parts.player)
     , m_sequencer(parts.state, EpisodeIndex, parts.player, parts.loader, parts.desktop)
     , m_reconnect(parts.reconnectClock, parts.reconnectTiming)
     , m_sleepTimer(m_timerTarget, parts.sleepClock)
@@ -14,16 +15,20 @@ ListeningSession::ListeningSession(Parts parts, QObject* parent)
             m_sequencer.episodePageArrived(ticket, page);
     });
 
-    // The session is the player's only listener.
-    connect(&m_player, &MediaPlayer::stateChanged, this, &ListeningSession::handleState);
-    connect(&m_player, &MediaPlayer::endedByItself, this, &ListeningSession::handleEndedByItself);
-    connect(&m_player, &MediaPlayer::failed, this, &ListeningSession::handleFailed);
-    connect(&m_player, &MediaPlayer::positionChanged, this, &ListeningSession::handlePosition);
-    connect(&m_player, &MediaPlayer::durationChanged, this, &ListeningSession::durationChanged);
-    connect(&m_player, &MediaPlayer::streamTitleChanged, this, [this](const QString& title) {
-        if (m_source.kind == SourceKind::Station)
-            emit streamTitleChanged(title);
-    });
+    // The session is the player's only listener. The connections are kept so that they
+    // can be undone even when the player has gone first.
+    m_playerConnections = {
+        connect(&m_player, &MediaPlayer::stateChanged, this, &ListeningSession::handleState),
+        connect(&m_player, &MediaPlayer::endedByItself, this, &ListeningSession::handleEndedByItself),
+        connect(&m_player, &MediaPlayer::failed, this, &ListeningSession::handleFailed),
+        connect(&m_player, &MediaPlayer::positionChanged, this, &ListeningSession::handlePosition),
+        connect(&m_player, &MediaPlayer::durationChanged, this, &ListeningSession::durationChanged),
+        connect(&m_player, &MediaPlayer::streamTitleChanged, this,
+            [this](const QString& title) {
+                if (m_source.kind == SourceKind::Station)
+                    emit streamTitleChanged(title);
+            }),
+    };
 
     // The listener chose an episode: a station being brought back is no longer wanted,
     // even before the episode's page has come.
@@ -45,7 +50,13 @@ ListeningSession::ListeningSession(Parts parts, QObject* parent)
     connect(&m_reconnect, &StationReconnect::changed, this, &ListeningSession::statusChanged);
 }
 
-ListeningSession::~ListeningSession() { close(); }
+ListeningSession::~ListeningSession()
+{
+    // Whoever listened is being told nothing more: the session is going.
+    m_sleepTimer.blockSignals(true);
+    m_reconnect.blockSignals(true);
+    close();
+}
 
 QString ListeningSession::streamTitle() const
 {
@@ -97,12 +108,14 @@ bool ListeningSession::playsBook() const
     return m_source.kind == SourceKind::Episode || m_source.kind == SourceKind::LocalEntry;
 }
 
+bool ListeningSession::bookHasThePlayButton() const { return m_source.kind != SourceKind::Station; }
+
 void ListeningSession::play()
 {
     if (m_closed)
         return;
     // A book goes on through its sequencer, which makes it follow on again.
-    if (playsBook())
+    if (bookHasThePlayButton())
         m_sequencer.playOrPause(true);
     else
         m_player.play();
@@ -113,7 +126,7 @@ void ListeningSession::pause()
     if (m_closed)
         return;
     m_sleepTimer.handlePausedByHand();
-    if (playsBook())
+    if (bookHasThePlayButton())
         m_sequencer.playOrPause(false);
     else
         m_player.pause();
@@ -155,10 +168,13 @@ void ListeningSession::close()
 {
     if (m_closed)
         return;
-    m_sequencer.endBook();
+    // A player that went first is told nothing more.
+    if (m_playerAlive)
+        m_sequencer.endBook();
     m_reconnect.handleStopped();
     m_sleepTimer.choose(SleepChoice::Off, false);
-    disconnect(&m_player, nullptr, this, nullptr);
+    for (const QMetaObject::Connection& connection : m_playerConnections)
+        disconnect(connection);
     m_closed = true;
 }
 

@@ -15,9 +15,11 @@
 #include "playback/StationReconnect.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <string>
+#include <vector>
 
 class Desktop;
 class WakeClock;
@@ -139,6 +141,8 @@ private:
     // Ends a station's tries: another source is chosen.
     void endStation();
     [[nodiscard]] bool playsBook() const;
+    // Play and pause act on the book unless a station is what plays (or played last).
+    [[nodiscard]] bool bookHasThePlayButton() const;
     void handleState(PlaybackState state);
     void handleEndedByItself();
     void handleFailed();
@@ -146,10 +150,12 @@ private:
     void handleReconnect(const std::string& address);
 
     MediaPlayer& m_player;
+    QPointer<MediaPlayer> m_playerAlive;
     BookSequencer m_sequencer;
     StationReconnect m_reconnect;
     TimerTarget m_timerTarget { *this };
     SleepTimer m_sleepTimer;
+    std::vector<QMetaObject::Connection> m_playerConnections;
     PlayingSource m_source;
     int m_volume = 100;
     int m_choice = 0;

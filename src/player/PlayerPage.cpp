@@ -656,6 +656,10 @@ void PlayerPage::keyPressEvent(QKeyEvent* event)
 
 bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // A press below the last row would take the chosen row away: it is a press on nothing.
+    if (watched == m_playList->viewport() && event->type() == QEvent::MouseButtonPress
+        && !m_playList->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        return true;
     if (watched == m_playList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // Below the last row it is a double-click on no row: it changes nothing, whatever
         // row was chosen before.

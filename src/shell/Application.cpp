@@ -422,6 +422,8 @@ void Application::ReleaseGlobals()
         player->rememberListening();
     // Nothing that was under way acts any more, and nothing plays after this. Pages hold
     // the context but hear nothing once the session is gone.
+    if (m_session)
+        m_session->close();
     m_session.reset();
     m_player.reset();
     m_facility.stop();

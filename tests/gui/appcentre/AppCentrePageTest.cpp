@@ -9,6 +9,7 @@
 #include "core/ProgramPaths.h"
 #include "history/RecentPage.h"
 #include "player/PlayerPage.h"
+#include "playback/ListeningSession.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
 #include "shell/PageHost.h"
@@ -293,7 +294,7 @@ TEST_F(AppCentre, RecentTileListsTheHistoryAndADoubleClickResumesTheBook)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(visiblePages(), std::set<QString> { "PlayerPage" });
-    EXPECT_EQ(m_app->state().CurrentBook.bookPageAddress, book);
+    EXPECT_EQ(m_app->session()->CurrentBook.bookPageAddress, book);
     auto* player = qobject_cast<PlayerPage*>(host().page(PageId::Player));
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->playList()->topLevelItemCount(), 3);

@@ -231,10 +231,10 @@ TEST_P(ListPress, BelowTheLastRowActsOnNoRowOnARowOnThatRow)
 
 INSTANTIATE_TEST_SUITE_P(ThreeLists, ListPress,
     ::testing::Values(
-        PressCase { "PlayListDoubleClick", Page::Player, Gesture::DoubleClick, { "click sound", "message 获取失败" },
+        PressCase { "PlayListDoubleClick", Page::Player, Gesture::DoubleClick, {},
             { "click sound", "request /ep/2.htm" }, "request /ep/1.htm" },
         PressCase { "PlayListRightPress", Page::Player, Gesture::RightPress, {}, { "menu 小说播放列表" }, {} },
-        PressCase { "StationsDoubleClick", Page::Radio, Gesture::DoubleClick, { "click sound" },
+        PressCase { "StationsDoubleClick", Page::Radio, Gesture::DoubleClick, {},
             { "click sound", "player stop", "player url http://127.0.0.1:9/radio/live/2" },
             "player url http://127.0.0.1:9/radio/live/1" },
         PressCase { "DownloadsRightPress", Page::Download, Gesture::RightPress, {}, { "menu 下载列表" }, {} }),

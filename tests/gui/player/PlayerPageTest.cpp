@@ -206,7 +206,7 @@ TEST_F(PlayerPageTest, NetcomTakesTheFirstLine)
     EXPECT_EQ(m_player.url, "http://wt.tingshu.test/media/1.mp3?key=7");
 }
 
-TEST_F(PlayerPageTest, NextOnTheLastRowFailsAndPreviousThenPlaysTheLastRow)
+TEST_F(PlayerPageTest, NextOnTheLastRowFailsAndTheLastEpisodeGoesOn)
 {
     doubleClickRow(2);
     ASSERT_TRUE(waitForUrls(1));
@@ -215,45 +215,69 @@ TEST_F(PlayerPageTest, NextOnTheLastRowFailsAndPreviousThenPlaysTheLastRow)
 
     QTest::mouseClick(button(4), Qt::LeftButton);
     EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
-    EXPECT_EQ(m_rig.session.EpisodeIndex, 3);
+    // Nothing changes: the episode reached, the row chosen, and the episode that plays,
+    // which the page still follows.
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 2);
     EXPECT_EQ(m_page->currentRow(), 2);
-    // The episode goes on, but nothing follows it any more.
-    EXPECT_FALSE(poll()->isActive());
+    EXPECT_TRUE(poll()->isActive());
     EXPECT_EQ(m_player.calls.size(), callsBefore);
 
     QTest::mouseClick(button(3), Qt::LeftButton);
-    EXPECT_EQ(m_rig.session.EpisodeIndex, 2);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 1);
     ASSERT_TRUE(waitForUrls(2));
-    EXPECT_EQ(m_player.url, telecomAddress(3));
+    EXPECT_EQ(m_player.url, telecomAddress(2));
     EXPECT_EQ(m_desktop.messages.size(), 1);
 }
 
-TEST_F(PlayerPageTest, PreviousOnTheFirstRowFailsAndNextThenPlaysRowZero)
+TEST_F(PlayerPageTest, PreviousOnTheFirstRowFailsAndTheBookGoesOnFromTheEpisodeThatPlays)
 {
-    m_page->selectEpisode(0);
-    m_rig.session.EpisodeIndex = 0;
+    doubleClickRow(0);
+    ASSERT_TRUE(waitForUrls(1));
     QTest::mouseClick(button(3), Qt::LeftButton);
     EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
-    EXPECT_EQ(m_rig.session.EpisodeIndex, -1);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 0);
     EXPECT_EQ(m_page->currentRow(), 0);
 
-    QTest::mouseClick(button(4), Qt::LeftButton);
-    EXPECT_EQ(m_rig.session.EpisodeIndex, 0);
-    ASSERT_TRUE(waitForUrls(1));
-    EXPECT_EQ(m_player.url, telecomAddress(1));
-    EXPECT_EQ(m_desktop.clickSounds(), 2);
+    // The first episode ends by itself: the second follows, not a row the failed step
+    // pointed at.
+    m_player.playing();
+    m_player.endByItself();
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 1);
+    ASSERT_TRUE(waitForUrls(2));
+    EXPECT_EQ(m_player.url, telecomAddress(2));
+    EXPECT_EQ(m_desktop.messages.size(), 1);
 }
 
-TEST_F(PlayerPageTest, DoubleClickWithNoRowSelectedFails)
+TEST_F(PlayerPageTest, DoubleClickBelowTheRowsDoesNothing)
 {
+    doubleClickRow(1);
+    ASSERT_TRUE(waitForUrls(1));
+    m_player.playing();
+    m_player.calls.clear();
+    m_desktop.clear();
     const QPoint belowTheRows(20, list()->viewport()->height() - 4);
     ASSERT_EQ(list()->itemAt(belowTheRows), nullptr);
     doubleClickAt(belowTheRows);
-    EXPECT_EQ(m_rig.session.EpisodeIndex, -1);
-    EXPECT_EQ(m_desktop.messages, QStringList { QStringLiteral("获取失败") });
-    EXPECT_EQ(m_desktop.clickSounds(), 1);
+    EXPECT_EQ(m_rig.session.EpisodeIndex, 1);
+    EXPECT_EQ(m_page->currentRow(), 1);
+    EXPECT_TRUE(m_desktop.messages.isEmpty());
+    EXPECT_EQ(m_desktop.clickSounds(), 0);
+
+    // The episode that plays ends by itself: the next one follows.
+    m_player.endByItself();
+    ASSERT_TRUE(waitForUrls(1));
+    EXPECT_EQ(m_player.url, telecomAddress(3));
+    m_player.calls.clear();
+
+    // With no row chosen at all the same, and Enter too: nothing is asked for.
+    list()->clearSelection();
+    const size_t served = m_server.paths().size();
+    doubleClickAt(belowTheRows);
+    QTest::keyClick(list(), Qt::Key_Return);
     settle(300);
-    EXPECT_TRUE(m_server.paths().empty());
+    EXPECT_TRUE(m_desktop.messages.isEmpty());
+    EXPECT_EQ(m_desktop.clickSounds(), 1);
+    EXPECT_EQ(m_server.paths().size(), served);
     EXPECT_TRUE(m_player.calls.empty());
 }
 
@@ -651,10 +675,11 @@ TEST_F(PlayerPageTest, TheBookKeepsItsPlaceSpeedAndSkipsInTheHistory)
     EXPECT_EQ(kept->title, gbkFromUtf8("三国演义"));
     EXPECT_GT(kept->lastHeard, 0);
 
-    // A stop from elsewhere keeps the place reached, not the stopped player's zero.
+    // A stop from elsewhere (the radio's, the tray's) keeps the place reached, not the
+    // stopped player's zero.
     QTest::mouseClick(button(1), Qt::LeftButton);
     m_player.advanceTo(50);
-    m_player.stop();
+    m_rig.session.stop();
     EXPECT_DOUBLE_EQ(m_history.find(m_rig.session.CurrentBook.bookPageAddress)->position, 50);
 }
 

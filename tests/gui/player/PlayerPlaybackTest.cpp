@@ -68,6 +68,7 @@ protected:
     {
         m_page.reset();
         m_ctx.reset();
+        m_rig.reset();
         m_player.reset();
     }
 

@@ -305,14 +305,14 @@ TEST_F(RadioPageTest, TheAddressGoesToThePlayerAsLocalCodePageBytes)
     EXPECT_EQ(m_player.calls[1], "setURL " + gbkFromUtf8("http://127.0.0.1:9/电台/一"));
 }
 
-TEST_F(RadioPageTest, ADoubleClickWithoutACurrentRowOnlyClicks)
+TEST_F(RadioPageTest, ADoubleClickWithoutACurrentRowDoesNothing)
 {
     openPage();
     loadLoopbackStations();
     m_context.desktop.clear();
     // Below the last row: no row becomes current.
     doubleClickAt(m_list, QPoint(40, m_list->viewport()->height() - 5));
-    EXPECT_EQ(m_context.desktop.clickSounds(), 1);
+    EXPECT_EQ(m_context.desktop.clickSounds(), 0);
     EXPECT_TRUE(m_player.calls.empty());
     EXPECT_TRUE(label("透明标签1")->text().isEmpty());
 
@@ -320,7 +320,7 @@ TEST_F(RadioPageTest, ADoubleClickWithoutACurrentRowOnlyClicks)
     QTest::mouseClick(label("透明标签35"), Qt::LeftButton);
     m_context.desktop.clear();
     doubleClickAt(m_list, QPoint(40, 40));
-    EXPECT_EQ(m_context.desktop.clickSounds(), 1);
+    EXPECT_EQ(m_context.desktop.clickSounds(), 0);
     EXPECT_TRUE(m_player.calls.empty());
 }
 
