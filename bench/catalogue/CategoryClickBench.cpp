@@ -10,7 +10,6 @@
 #include "DemoSite.h"
 #include "catalogue/CataloguePage.h"
 #include "core/AppContext.h"
-#include "support/SessionRig.h"
 #include "core/Desktop.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
@@ -20,6 +19,7 @@
 #include "history/ListeningHistory.h"
 #include "mpv/MpvMediaPlayer.h"
 #include "shell/PageHost.h"
+#include "support/SessionRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,6 @@
 
 #include "DemoSite.h"
 #include "core/AppContext.h"
-#include "support/SessionRig.h"
 #include "core/Desktop.h"
 #include "core/Gbk.h"
 #include "core/Navigation.h"
@@ -23,6 +22,7 @@
 #include "history/ListeningHistory.h"
 #include "mpv/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
+#include "support/SessionRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

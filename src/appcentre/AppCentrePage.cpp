@@ -7,8 +7,8 @@
 #include "core/SharedState.h"
 #include "fetch/BrowserBox.h"
 #include "playback/SleepTimer.h"
-#include "widgets/SleepTimerMenu.h"
 #include "widgets/Palette.h"
+#include "widgets/SleepTimerMenu.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,13 +1,12 @@
 #include "favourites/FavouritesPage.h"
 
-#include "playback/ListeningSession.h"
-
 #include "catalogue/BookFlow.h"
 #include "core/AppContext.h"
 #include "core/Desktop.h"
 #include "core/SharedState.h"
 #include "core/TextOps.h"
 #include "favourites/FavouriteStore.h"
+#include "playback/ListeningSession.h"
 #include "widgets/CellBytes.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"

@@ -19,7 +19,6 @@ namespace {
 
 enum Observed : uint64_t { TimePos = 1, Duration, PausedForCache, Seeking, IcyTitle, Seekable };
 
-
 // Commands that must take effect before the next one (stop before a new item) run
 // synchronously; they return quickly, as opening a stream happens on mpv's own threads.
 void command(mpv_handle* handle, std::initializer_list<const char*> words)

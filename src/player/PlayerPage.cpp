@@ -10,10 +10,10 @@
 #include "playback/ListeningSession.h"
 #include "playback/MediaPlayer.h"
 #include "playback/SleepTimer.h"
-#include "widgets/SleepTimerMenu.h"
 #include "widgets/CellBytes.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"
+#include "widgets/SleepTimerMenu.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -462,7 +462,7 @@ std::string PlayerPage::episodeName(int row) const
 {
     const std::vector<Episode>& episodes = m_sequencer.episodes();
     return row >= 0 && row < static_cast<int>(episodes.size()) ? episodes[static_cast<size_t>(row)].name
-                                                                : std::string();
+                                                               : std::string();
 }
 
 int PlayerPage::currentRow() const

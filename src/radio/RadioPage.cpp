@@ -9,11 +9,11 @@
 #include "playback/ListeningSession.h"
 #include "playback/MediaPlayer.h"
 #include "playback/SleepTimer.h"
-#include "widgets/SleepTimerMenu.h"
 #include "radio/ClickLabel.h"
 #include "radio/StationTables.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"
+#include "widgets/SleepTimerMenu.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -14,9 +14,9 @@
 #include "history/RecentPage.h"
 #include "mpris/MprisService.h"
 #include "mpv/MpvMediaPlayer.h"
-#include "player/PlayerPage.h"
 #include "mpv/PlayerResources.h"
-#include "widgets/SleepTimerMenu.h"
+#include "playback/ListeningSession.h"
+#include "player/PlayerPage.h"
 #include "radio/RadioPage.h"
 #include "radio/StationTables.h"
 #include "shell/AboutPage.h"
@@ -33,7 +33,7 @@
 #include "shell/ShellPictures.h"
 #include "shell/SplashPage.h"
 #include "shell/StateProbe.h"
-#include "playback/ListeningSession.h"
+#include "widgets/SleepTimerMenu.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -105,9 +105,8 @@ void Application::registerPages()
             narrow });
     m_host.registerPage(PageId::Download,
         { [this](QWidget* parent) { return new DownloadPage(*m_context, parent); }, {}, true, narrow });
-    m_host.registerPage(PageId::Radio,
-        { [this](QWidget* parent) { return new RadioPage(*m_context, parent); },
-            {}, true, narrow });
+    m_host.registerPage(
+        PageId::Radio, { [this](QWidget* parent) { return new RadioPage(*m_context, parent); }, {}, true, narrow });
     m_host.registerPage(PageId::Settings,
         { [this](QWidget* parent) {
              auto* settings = new SettingsPage(m_state, m_desktop, parent);
@@ -281,8 +280,8 @@ bool Application::start()
     SleepTimer& sleepTimer = m_session->sleepTimer();
     m_mainWindow->addSleepTimerMenu(makeSleepTimerMenu(sleepTimer, m_mainWindow.get()));
     QObject::connect(&sleepTimer, &SleepTimer::changed, m_mainWindow.get(), [this] { showTrayDetails(); });
-    QObject::connect(m_session.get(), &ListeningSession::streamTitleChanged, m_mainWindow.get(),
-        [this] { showTrayDetails(); });
+    QObject::connect(
+        m_session.get(), &ListeningSession::streamTitleChanged, m_mainWindow.get(), [this] { showTrayDetails(); });
     QObject::connect(
         m_session.get(), &ListeningSession::sourceChanged, m_mainWindow.get(), [this] { showTrayDetails(); });
     const std::optional<ListeningLine> line = lineFromStoredValue(stored);

@@ -1,13 +1,12 @@
 #include "shell/SplashPage.h"
 
-#include "playback/ListeningSession.h"
-
 #include "core/AppContext.h"
 #include "core/Desktop.h"
 #include "core/Navigation.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
 #include "core/TextOps.h"
+#include "playback/ListeningSession.h"
 #include "shell/ShellPictures.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"

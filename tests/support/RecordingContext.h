@@ -10,8 +10,8 @@
 #include "gui/player/FakeMediaPlayer.h"
 #include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
-#include "support/SessionRig.h"
 #include "support/RecordingNavigation.h"
+#include "support/SessionRig.h"
 
 #include <fstream>
 #include <iterator>

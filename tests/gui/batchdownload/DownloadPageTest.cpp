@@ -13,9 +13,9 @@
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
 #include "playback/MediaPlayer.h"
-#include "support/SessionRig.h"
 #include "support/QuietNavigation.h"
 #include "support/RecordingDesktop.h"
+#include "support/SessionRig.h"
 #include "support/WaitFor.h"
 
 #include <QHeaderView>

@@ -13,9 +13,9 @@
 #include "history/ListeningHistory.h"
 #include "player/PlayerPage.h"
 #include "radio/RadioPage.h"
-#include "support/SessionRig.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
+#include "support/SessionRig.h"
 #include "unit/player/WaveServer.h"
 
 #include <QMenu>
@@ -230,9 +230,8 @@ TEST_P(ListPress, BelowTheLastRowActsOnNoRowOnARowOnThatRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeLists, ListPress,
-    ::testing::Values(
-        PressCase { "PlayListDoubleClick", Page::Player, Gesture::DoubleClick, {},
-            { "click sound", "request /ep/2.htm" }, "request /ep/1.htm" },
+    ::testing::Values(PressCase { "PlayListDoubleClick", Page::Player, Gesture::DoubleClick, {},
+                          { "click sound", "request /ep/2.htm" }, "request /ep/1.htm" },
         PressCase { "PlayListRightPress", Page::Player, Gesture::RightPress, {}, { "menu 小说播放列表" }, {} },
         PressCase { "StationsDoubleClick", Page::Radio, Gesture::DoubleClick, {},
             { "click sound", "player stop", "player url http://127.0.0.1:9/radio/live/2" },

@@ -9,9 +9,9 @@
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "history/ListeningHistory.h"
-#include "support/SessionRig.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
+#include "support/SessionRig.h"
 #include "support/WaitFor.h"
 #include "unit/player/WaveServer.h"
 

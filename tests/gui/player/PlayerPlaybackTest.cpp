@@ -9,9 +9,9 @@
 #include "history/ListeningHistory.h"
 #include "mpv/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
-#include "support/SessionRig.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
+#include "support/SessionRig.h"
 #include "support/WaitFor.h"
 
 #include <QLabel>

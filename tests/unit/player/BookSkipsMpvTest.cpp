@@ -1,9 +1,9 @@
 // The intro and outro skips of a book with the real libmpv player (null output):
 // episodes are clips served on 127.0.0.1, their pages handed over by the test.
 #include "core/SharedState.h"
+#include "mpv/MpvMediaPlayer.h"
 #include "playback/BookSequencer.h"
 #include "playback/ListeningSession.h"
-#include "mpv/MpvMediaPlayer.h"
 #include "support/ManualClock.h"
 #include "support/RecordingDesktop.h"
 #include "support/WaitFor.h"

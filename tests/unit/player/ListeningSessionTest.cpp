@@ -25,7 +25,10 @@ public:
     void requestEpisodePage(int ticket, const std::string& address) override { requests.emplace_back(ticket, address); }
     void requestPlayCount(const std::string&) override { }
     // The page of the request made `age` requests ago (0: the latest).
-    void answer(int k, size_t age = 0) { EpisodePageLoader::answer(requests[requests.size() - 1 - age].first, page(k)); }
+    void answer(int k, size_t age = 0)
+    {
+        EpisodePageLoader::answer(requests[requests.size() - 1 - age].first, page(k));
+    }
 
     static std::string page(int k)
     {
