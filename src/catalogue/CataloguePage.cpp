@@ -304,7 +304,9 @@ bool CataloguePage::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress && (watched == m_novelList || watched == m_storyList)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            chooseBook();
+            // Enter with no book chosen is a press on nothing.
+            if (static_cast<QTreeWidget*>(watched)->currentItem())
+                chooseBook();
             return true;
         }
     }

@@ -237,6 +237,22 @@ TEST_F(Search, APageWithoutResultsEmptiesTheListAndShowsTheCataloguePage)
     EXPECT_EQ(state.PageText, "");
 }
 
+TEST_F(Search, EnterWithNoHitChosenDoesNothing)
+{
+    edit()->setText(QStringLiteral("相声"));
+    QTest::keyClick(edit(), Qt::Key_Return);
+    ASSERT_TRUE(listed());
+    QTreeWidget* list = catalogue()->novelList();
+    list->setCurrentItem(nullptr);
+    site.clearLog();
+    desktop.clear();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(desktop.messages.isEmpty());
+    EXPECT_EQ(desktop.clickSounds(), 0);
+    EXPECT_TRUE(catalogue()->isVisible());
+    EXPECT_TRUE(targets().empty());
+}
+
 TEST_F(Search, ChoosingAHitOfAnotherFolderSaysTheAddressIsWrong)
 {
     edit()->setText(QStringLiteral("相声"));
