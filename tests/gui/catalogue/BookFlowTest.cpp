@@ -188,6 +188,27 @@ TEST_F(BookFlow, TheFavouritesFlowSelectsTheStoredEpisode)
     }
 }
 
+TEST_F(BookFlow, AResumedBookThatIsNoLongerTheNewestChoiceDoesNotGoOn)
+{
+    HistoryRecord heard;
+    heard.bookPageAddress = site.base() + "/yousheng/135001/play_135001_0.htm";
+    heard.title = gbkFromUtf8("鬼吹灯");
+    heard.coverAddress = site.base() + "/pic/135001.jpg";
+    heard.episodeIndex = 2;
+    heard.position = 75;
+    rig.history.remember(heard);
+    // While the book's page is on its way the listener starts a station.
+    site.setFault({ .prefix = "/yousheng/135001/play_135001_0.htm", .delayMs = 600 });
+    QTimer::singleShot(200, [this] { rig.session().playStation(QStringLiteral("台"), "http://127.0.0.1:9/live"); });
+    ResumeBook(*rig.context, heard);
+
+    // The book is not continued: no episode page is asked for, and the station stays what plays.
+    QTest::qWait(500);
+    EXPECT_EQ(targets(), (std::vector<std::string> { "/pic/135001.jpg", "/yousheng/135001/play_135001_0.htm" }));
+    EXPECT_EQ(rig.session().source().kind, SourceKind::Station);
+    EXPECT_FALSE(player()->isVisible());
+}
+
 TEST_F(BookFlow, ResumingAHeardBookOpensItAtTheEpisodeReached)
 {
     HistoryRecord heard;
