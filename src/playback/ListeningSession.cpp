@@ -182,8 +182,8 @@ void ListeningSession::TimerTarget::pause() { m_session.m_player.pause(); }
 
 void ListeningSession::setSource(PlayingSource source)
 {
-    if (m_source == source)
-        return;
+    // Told even when it reads the same (the first episode of another book, a station
+    // started again): it is a new item all the same.
     m_source = std::move(source);
     emit sourceChanged();
 }

@@ -210,6 +210,19 @@ TEST_F(ListeningSessionTest, APauseByHandHoldsTheTimerAndItsOwnPauseDoesNot)
     EXPECT_NE(std::find(m_player.calls.begin(), m_player.calls.end(), "pause"), m_player.calls.end());
 }
 
+TEST_F(ListeningSessionTest, TheFirstEpisodeOfAnotherBookIsANewItem)
+{
+    int told = 0;
+    QObject::connect(&m_session, &ListeningSession::sourceChanged, [&] { ++told; });
+    playEpisode(1);
+    ASSERT_EQ(told, 1);
+    m_session.book().clearEpisodes();
+    m_session.book().appendEpisode({ 1, "other", "http://127.0.0.1/other/1" });
+    playEpisode(1);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(m_session.title(), QStringLiteral("other"));
+}
+
 TEST_F(ListeningSessionTest, AFlowActsOnlyOnTheNewestChoice)
 {
     const int resume = m_session.takeChoiceTicket();
