@@ -10,6 +10,10 @@ include(GNUInstallDirs)
 
 # Not the multiarch library folder: the program has a folder of its own.
 set(SONGTAO_PROGRAM_DIR "lib/songtao")
+# The name desktops know the program by: its menu entry, icon and AppStream metadata are
+# named after it, and the program gives it as its desktop file name and MPRIS DesktopEntry.
+# The executable, the data folder and the bus name stay "songtao".
+set(SONGTAO_APP_ID "io.github.songtao.Songtao")
 file(RELATIVE_PATH SONGTAO_LINK_TARGET "/${CMAKE_INSTALL_BINDIR}" "/${SONGTAO_PROGRAM_DIR}/songtao")
 
 configure_file(${CMAKE_SOURCE_DIR}/packaging/sites.ini.in ${CMAKE_BINARY_DIR}/packaging/sites.ini @ONLY)
@@ -19,16 +23,17 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/sites.ini DESTINATION ${SONGTAO_PROG
 # The menu entry names the program by the prefix it is installed to, known only then.
 install(CODE "
   set(SONGTAO_PROGRAM_PATH \"\${CMAKE_INSTALL_PREFIX}/${SONGTAO_PROGRAM_DIR}/songtao\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/packaging/songtao.desktop.in\"
-    \"${CMAKE_BINARY_DIR}/packaging/songtao.desktop\" @ONLY)
+  set(SONGTAO_APP_ID \"${SONGTAO_APP_ID}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/packaging/${SONGTAO_APP_ID}.desktop.in\"
+    \"${CMAKE_BINARY_DIR}/packaging/${SONGTAO_APP_ID}.desktop\" @ONLY)
 ")
-install(FILES ${CMAKE_BINARY_DIR}/packaging/songtao.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${SONGTAO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The icon in the sizes desktops ask for, scaled from the tray icon at build time.
 set(SONGTAO_ICON ${CMAKE_SOURCE_DIR}/resources/pictures/tray.png)
 find_program(MAGICK_CONVERT convert REQUIRED)
 set(icon_files)
 foreach(size 16 24 32 48 64 128 256)
-  set(icon ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}/songtao.png)
+  set(icon ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}/${SONGTAO_APP_ID}.png)
   add_custom_command(OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}
     # No time stamps or file names inside, so that two builds give the same bytes.
@@ -40,6 +45,22 @@ foreach(size 16 24 32 48 64 128 256)
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(songtao-icons ALL DEPENDS ${icon_files})
+# An earlier install named the menu entry, the icons and the metadata "songtao": they go,
+# so that the menu does not list the program twice.
+set(earlier_names ${CMAKE_INSTALL_DATADIR}/applications/songtao.desktop
+  ${CMAKE_INSTALL_DATADIR}/metainfo/songtao.metainfo.xml)
+foreach(size 16 24 32 48 64 128 256)
+  list(APPEND earlier_names ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps/songtao.png)
+endforeach()
+install(CODE "
+  foreach(name ${earlier_names})
+    set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${name}\")
+    if(EXISTS \"\${file}\" OR IS_SYMLINK \"\${file}\")
+      file(REMOVE \"\${file}\")
+      message(STATUS \"Removing: \${file}\")
+    endif()
+  endforeach()
+")
 install(CODE "
   set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/songtao\")
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

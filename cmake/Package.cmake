@@ -14,7 +14,8 @@ execute_process(COMMAND date -u -R -d "${SONGTAO_RELEASE_DATE} 12:00"
   OUTPUT_VARIABLE SONGTAO_RELEASE_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 set(package_dir ${CMAKE_BINARY_DIR}/packaging)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/songtao.metainfo.xml.in ${package_dir}/songtao.metainfo.xml @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/${SONGTAO_APP_ID}.metainfo.xml.in
+  ${package_dir}/${SONGTAO_APP_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${package_dir}/copyright @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${package_dir}/changelog @ONLY)
 
@@ -27,7 +28,7 @@ add_custom_command(OUTPUT ${package_dir}/songtao.1.gz ${package_dir}/changelog.g
   VERBATIM)
 add_custom_target(songtao-package-docs ALL DEPENDS ${package_dir}/songtao.1.gz ${package_dir}/changelog.gz)
 
-install(FILES ${package_dir}/songtao.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${package_dir}/${SONGTAO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${package_dir}/songtao.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${package_dir}/copyright ${package_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -10,7 +10,7 @@ MprisRootAdaptor::MprisRootAdaptor(MprisSource& source, QObject* parent)
 
 QString MprisRootAdaptor::identity() const { return QStringLiteral("松涛有声"); }
 
-QString MprisRootAdaptor::desktopEntry() const { return QStringLiteral("songtao"); }
+QString MprisRootAdaptor::desktopEntry() const { return QStringLiteral("io.github.songtao.Songtao"); }
 
 void MprisRootAdaptor::Raise() { m_source.raise(); }
 

@@ -13,7 +13,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     // The user's data folder is named after the program: ~/.local/share/songtao.
     QCoreApplication::setApplicationName(QStringLiteral("songtao"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("songtao"));
+    // The menu entry's name, which desktops match the window and its icon to.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.songtao.Songtao"));
     setProgramDir(QCoreApplication::applicationDirPath().toStdString());
     // A program folder the user cannot write (an install into /usr) leaves the user's
     // files to the user's data folder.

@@ -113,7 +113,7 @@ require() {
 require "the program starts on the bus" start_program "$folder" DBUS_SESSION_BUS_ADDRESS="$bus"
 require "it owns $name" wait_for 10 owned
 check "its identity is 松涛有声" prop_is Identity "<'松涛有声'>" org.mpris.MediaPlayer2
-check "its desktop entry is songtao" prop_is DesktopEntry "<'songtao'>" org.mpris.MediaPlayer2
+check "its desktop entry is io.github.songtao.Songtao" prop_is DesktopEntry "<'io.github.songtao.Songtao'>" org.mpris.MediaPlayer2
 check "nothing plays yet" prop_is PlaybackStatus "<'Stopped'>"
 check "the slowest rate is the book player's slowest speed" prop_is MinimumRate "<0.75>"
 check "the fastest rate is its fastest" prop_is MaximumRate "<2.5>"

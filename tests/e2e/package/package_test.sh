@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: `cpack -G DEB` builds it; lintian,
-# desktop-file-validate and appstreamcli find no error in it; unpacked into a fresh
-# folder it holds the program in a folder of its own under /usr; started from there with
-# that folder read-only and a fresh home folder, against the site stand-in on loopback,
+# desktop-file-validate and appstreamcli find no error and no warning in it; unpacked into
+# a fresh folder it holds the program in a folder of its own under /usr; started from there
+# with that folder read-only and a fresh home folder, against the site stand-in on loopback,
 # the program keeps its files in the home's data folder and plays a book.
 set -uo pipefail
 build=$1
@@ -29,7 +29,7 @@ for library in libmpv2 libcurl4 libqt6widgets6 libpcre2-8-0; do
 done
 
 # ---- The validators ----------------------------------------------------------------------------
-# Errors fail; so does a warning other than those named here, which stay on purpose.
+# Errors fail, and so do warnings.
 lintian "$deb" >"$work/lintian.log" 2>&1
 check "lintian reports no error" not grep -q '^E:' "$work/lintian.log"
 check "lintian reports no warning" not grep -q '^W:' "$work/lintian.log"
@@ -38,15 +38,17 @@ root="$work/root"
 mkdir -p "$root"
 dpkg-deb -x "$deb" "$root"
 require "the package unpacks" test -d "$root/usr"
-desktop="$root/usr/share/applications/songtao.desktop"
-metainfo="$root/usr/share/metainfo/songtao.metainfo.xml"
+# Desktops know the program by this id: the desktop entry, the icon and the metadata
+# bear it, and the program gives it as its MPRIS DesktopEntry.
+id=io.github.songtao.Songtao
+desktop="$root/usr/share/applications/$id.desktop"
+metainfo="$root/usr/share/metainfo/$id.metainfo.xml"
 check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$desktop"
 # No traffic leaves the machine: the screenshots' addresses are not fetched.
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1
+check "appstreamcli passes the metadata" test $? -eq 0
 check "appstreamcli reports no error" not grep -q '^E:' "$work/appstream.log"
-# The id is the desktop entry's name, as media controls expect; it is not reverse-DNS.
-check "appstreamcli warns only of the short id" \
-  not grep -v 'cid-desktopapp-is-not-rdns' <(grep '^W:' "$work/appstream.log")
+check "appstreamcli reports no warning" not grep -q '^W:' "$work/appstream.log"
 
 # ---- What it installs under /usr -----------------------------------------------------------------
 program_dir="$root/usr/lib/songtao"
@@ -54,13 +56,15 @@ check "the program in its own folder" test -x "$program_dir/songtao"
 check "its sites.ini beside it" grep -q '^CatalogueSite=' "$program_dir/sites.ini"
 check "a bin/songtao link to it" test "$(readlink "$root/usr/bin/songtao")" = ../lib/songtao/songtao
 check "the desktop entry runs it" grep -qx 'Exec=/usr/lib/songtao/songtao' "$desktop"
-check "the desktop entry names the icon" grep -qx 'Icon=songtao' "$desktop"
+check "the desktop entry names the icon" grep -qx "Icon=$id" "$desktop"
 for size in 16 24 32 48 64 128 256; do
-  icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/songtao.png"
+  icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
   check "a ${size}x${size} icon of that size" test "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}"
 done
-check "the metainfo's id is the desktop entry's" grep -q '<id>songtao</id>' "$metainfo"
-check "it launches the desktop entry" grep -q '<launchable type="desktop-id">songtao.desktop</launchable>' "$metainfo"
+check "the metainfo's id is the desktop entry's" grep -q "<id>$id</id>" "$metainfo"
+check "it launches the desktop entry" grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
+check "nothing else is named songtao under share/applications, metainfo or icons" \
+  test -z "$(find "$root/usr/share/applications" "$root/usr/share/metainfo" "$root/usr/share/icons" -name 'songtao.*')"
 check "it holds a description" grep -q '<description>' "$metainfo"
 for shot in "$source_dir"/docs/screenshots/*.png; do
   check "it shows the screenshot $(basename "$shot")" grep -q "<image>.*/$(basename "$shot")</image>" "$metainfo"

@@ -141,7 +141,7 @@ TEST_F(MprisServiceTest, RootInterfaceNamesTheProgram)
         QVariant expected;
     } cases[] = {
         { "Identity", QStringLiteral("松涛有声") },
-        { "DesktopEntry", QStringLiteral("songtao") },
+        { "DesktopEntry", QStringLiteral("io.github.songtao.Songtao") },
         { "CanQuit", true },
         { "CanRaise", true },
         { "HasTrackList", false },
