@@ -79,10 +79,10 @@ QString ListeningSession::title() const
 
 QString ListeningSession::statusText() const
 {
+    // A book's failure is the book's: a station shows its own tries or the player's text.
     if (m_source.kind == SourceKind::Station) {
         const QString reconnecting = m_reconnect.statusText();
-        if (!reconnecting.isEmpty())
-            return reconnecting;
+        return reconnecting.isEmpty() ? m_player.status() : reconnecting;
     }
     return m_sequencer.statusText();
 }

@@ -210,6 +210,19 @@ TEST_F(ListeningSessionTest, APauseByHandHoldsTheTimerAndItsOwnPauseDoesNot)
     EXPECT_NE(std::find(m_player.calls.begin(), m_player.calls.end(), "pause"), m_player.calls.end());
 }
 
+TEST_F(ListeningSessionTest, AStationShowsItsOwnStatusNotTheBooksFailure)
+{
+    m_session.book().startEpisode(0);
+    m_pages.answer(1);
+    // The next episode's page has no address on the line: the book says so.
+    m_session.book().step(1);
+    m_session.book().episodePageArrived(m_pages.requests.back().first, "<html></html>");
+    ASSERT_EQ(m_session.statusText(), QStringLiteral("播放失败！没有找到本线路的播放地址"));
+    m_session.playStation(QStringLiteral("台"), StationA);
+    m_player.playing();
+    EXPECT_EQ(m_session.statusText(), QStringLiteral("正在播放"));
+}
+
 TEST_F(ListeningSessionTest, TheFirstEpisodeOfAnotherBookIsANewItem)
 {
     int told = 0;
