@@ -1,4 +1,5 @@
 #include "core/ProgramPaths.h"
+#include "shell/AccessibleProperties.h"
 #include "shell/Application.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    answerAccessiblePropertyRequests();
     // libmpv refuses to start under a numeric locale other than C.
     std::setlocale(LC_NUMERIC, "C");
     // The user's data folder is named after the program: ~/.local/share/songtao.
