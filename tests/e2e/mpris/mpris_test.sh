@@ -146,6 +146,15 @@ at=$(mark)
 player PlayPause
 check "PlayPause pauses" wait_for 10 prop_is PlaybackStatus "<'Paused'>"
 check "the player itself is paused" wait_state "playstate=2 "
+# libmpv may still report where the sound it had buffered ended, just after the pause:
+# the position is read once it has stopped moving.
+settled() {
+  local before
+  before=$(position)
+  sleep 0.3
+  [ "$(position)" = "$before" ]
+}
+check "the position settles once paused" wait_for 5 settled
 held=$(position)
 sleep 1
 check "the position holds while paused" test "$(position)" -eq "$held"
