@@ -111,7 +111,7 @@ public:
     [[nodiscard]] bool isNewestChoice(int ticket) const { return ticket == m_choice; }
 
 signals:
-    // The source changed (a new episode or station, or nothing any more).
+    // A new item started: an episode, a station.
     void sourceChanged();
     void stationStarted(const QString& name);
     void stateChanged(PlaybackState state);
