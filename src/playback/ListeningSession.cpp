@@ -52,7 +52,10 @@ ListeningSession::ListeningSession(Parts parts, QObject* parent)
 
 ListeningSession::~ListeningSession()
 {
-    // Whoever listened is being told nothing more: the session is going.
+    // Whoever listened is told nothing more: the session is going, and the pages that
+    // listened may be going with it.
+    blockSignals(true);
+    m_sequencer.blockSignals(true);
     m_sleepTimer.blockSignals(true);
     m_reconnect.blockSignals(true);
     close();

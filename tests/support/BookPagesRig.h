@@ -21,6 +21,14 @@
 #include <memory>
 
 struct BookPagesRig {
+    // Pages made without a main window have no parent: they go before what they were
+    // given (the context, the session, the player), so that no timer of theirs outlives it.
+    ~BookPagesRig()
+    {
+        for (PageId id : { PageId::Catalogue, PageId::Player, PageId::Loading })
+            delete host.page(id);
+    }
+
     // False when libmpv cannot start.
     bool start(const DemoSite& site)
     {
