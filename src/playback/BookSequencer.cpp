@@ -32,27 +32,37 @@ void BookSequencer::appendEpisode(Episode episode) { m_episodes.push_back(std::m
 void BookSequencer::clearEpisodes()
 {
     // A page still asked for belongs to the book whose list goes.
-    ++m_ticket;
-    m_requestedRow = -1;
+    forgetRequest();
     m_episodes.clear();
     m_playingRow = -1;
 }
 
-std::string BookSequencer::episodeAddress(int row) const
+const Episode* BookSequencer::episodeAt(int row) const
 {
     if (row < 0 || row >= static_cast<int>(m_episodes.size()))
-        return {};
-    return m_episodes[static_cast<size_t>(row)].address;
+        return nullptr;
+    return &m_episodes[static_cast<size_t>(row)];
 }
 
-std::string BookSequencer::playingEpisodeName() const
+std::string BookSequencer::episodeAddress(int row) const
 {
-    if (m_playingRow < 0 || m_playingRow >= static_cast<int>(m_episodes.size()))
-        return {};
-    return m_episodes[static_cast<size_t>(m_playingRow)].name;
+    const Episode* episode = episodeAt(row);
+    return episode ? episode->address : std::string();
 }
 
-void BookSequencer::startEpisode(int row)
+std::string BookSequencer::episodeName(int row) const
+{
+    const Episode* episode = episodeAt(row);
+    return episode ? episode->name : std::string();
+}
+
+std::string BookSequencer::playingEpisodeName() const { return episodeName(m_playingRow); }
+
+void BookSequencer::startEpisode(int row) { chooseEpisode(row, std::nullopt); }
+
+void BookSequencer::continueEpisode(int row, double seconds) { chooseEpisode(row, std::max(seconds, 0.0)); }
+
+void BookSequencer::chooseEpisode(int row, std::optional<double> startSeconds)
 {
     m_desktop.playSound(Desktop::Sound::Click);
     // A row without an address changes nothing: the episode reached stays where it is.
@@ -62,18 +72,7 @@ void BookSequencer::startEpisode(int row)
     }
     m_episodeIndex = row;
     // Only the page is requested now; the player keeps playing until it has arrived.
-    requestEpisode(row, std::nullopt);
-}
-
-void BookSequencer::continueEpisode(int row, double seconds)
-{
-    m_desktop.playSound(Desktop::Sound::Click);
-    if (episodeAddress(row).empty()) {
-        m_desktop.showMessage(QStringLiteral("获取失败"));
-        return;
-    }
-    m_episodeIndex = row;
-    requestEpisode(row, std::max(seconds, 0.0));
+    requestEpisode(row, startSeconds);
 }
 
 void BookSequencer::step(int step)
@@ -119,11 +118,16 @@ void BookSequencer::requestEpisode(int row, std::optional<double> startSeconds)
     m_loader.requestEpisodePage(m_ticket, episodeAddress(row));
 }
 
-void BookSequencer::endBook()
+void BookSequencer::forgetRequest()
 {
     ++m_ticket;
     m_requestedRow = -1;
     m_requestedStart.reset();
+}
+
+void BookSequencer::endBook()
+{
+    forgetRequest();
     setFollowing(false);
     m_player.setSpeed(1.0);
 }

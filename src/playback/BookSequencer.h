@@ -63,6 +63,8 @@ public:
     [[nodiscard]] const std::vector<Episode>& episodes() const { return m_episodes; }
     // Column 2 of a row; empty for a row outside the list.
     [[nodiscard]] std::string episodeAddress(int row) const;
+    // Column 1 of a row (GBK); empty for a row outside the list.
+    [[nodiscard]] std::string episodeName(int row) const;
 
     // The listener chose a row (double-click, Enter, "播放小说"): EpisodeIndex := row. A
     // row without an address says "获取失败" and changes nothing.
@@ -126,7 +128,13 @@ signals:
     void statusTextChanged();
 
 private:
+    // The row of the list, or null outside it.
+    [[nodiscard]] const Episode* episodeAt(int row) const;
+    // A row chosen by the listener: from its start, or from where they stopped.
+    void chooseEpisode(int row, std::optional<double> startSeconds);
     void requestEpisode(int row, std::optional<double> startSeconds);
+    // The page asked for last is no longer wanted.
+    void forgetRequest();
     void resolve(int row, const std::string& page);
     void fail(const QString& text);
     void setFollowing(bool following);

@@ -35,8 +35,6 @@ struct PlayingSource {
     // A station: its name as the list showed it (without the hint), and its address.
     QString stationName;
     std::string stationAddress;
-
-    friend bool operator==(const PlayingSource&, const PlayingSource&) = default;
 };
 
 class ListeningSession : public QObject {

@@ -458,12 +458,7 @@ void PlayerPage::clearEpisodes()
 
 std::string PlayerPage::episodeAddress(int row) const { return m_sequencer.episodeAddress(row); }
 
-std::string PlayerPage::episodeName(int row) const
-{
-    const std::vector<Episode>& episodes = m_sequencer.episodes();
-    return row >= 0 && row < static_cast<int>(episodes.size()) ? episodes[static_cast<size_t>(row)].name
-                                                               : std::string();
-}
+std::string PlayerPage::episodeName(int row) const { return m_sequencer.episodeName(row); }
 
 int PlayerPage::currentRow() const
 {
