@@ -59,6 +59,18 @@ protected:
         return -1;
     }
 
+    // A book of the stand-in heard up to its third episode, 75 s in.
+    HistoryRecord heardBook() const
+    {
+        HistoryRecord heard;
+        heard.bookPageAddress = site.base() + "/yousheng/135001/play_135001_0.htm";
+        heard.title = gbkFromUtf8("鬼吹灯");
+        heard.coverAddress = site.base() + "/pic/135001.jpg";
+        heard.episodeIndex = 2;
+        heard.position = 75;
+        return heard;
+    }
+
     std::vector<std::string> playListAddresses()
     {
         std::vector<std::string> result;
@@ -190,12 +202,7 @@ TEST_F(BookFlow, TheFavouritesFlowSelectsTheStoredEpisode)
 
 TEST_F(BookFlow, AResumedBookThatIsNoLongerTheNewestChoiceDoesNotGoOn)
 {
-    HistoryRecord heard;
-    heard.bookPageAddress = site.base() + "/yousheng/135001/play_135001_0.htm";
-    heard.title = gbkFromUtf8("鬼吹灯");
-    heard.coverAddress = site.base() + "/pic/135001.jpg";
-    heard.episodeIndex = 2;
-    heard.position = 75;
+    const HistoryRecord heard = heardBook();
     rig.history.remember(heard);
     // While the book's page is on its way the listener starts a station.
     site.setFault({ .prefix = "/yousheng/135001/play_135001_0.htm", .delayMs = 600 });
@@ -211,12 +218,7 @@ TEST_F(BookFlow, AResumedBookThatIsNoLongerTheNewestChoiceDoesNotGoOn)
 
 TEST_F(BookFlow, ResumingAHeardBookOpensItAtTheEpisodeReached)
 {
-    HistoryRecord heard;
-    heard.bookPageAddress = site.base() + "/yousheng/135001/play_135001_0.htm";
-    heard.title = gbkFromUtf8("鬼吹灯");
-    heard.coverAddress = site.base() + "/pic/135001.jpg";
-    heard.episodeIndex = 2;
-    heard.position = 75;
+    const HistoryRecord heard = heardBook();
     ResumeBook(*rig.context, heard);
 
     EXPECT_EQ(rig.session().CurrentBook.bookPageAddress, heard.bookPageAddress);
