@@ -92,6 +92,18 @@ station_requests_after() { standin_log | sed -n "\#$1#,\$p" | grep -c "^GET $sta
 station_requests_at_least() { [ "$(standin_log | grep -c "^GET $station")" -ge "$1" ]; }
 
 app_centre() { click_in "$main" $((307 + 16)) $((441 + 16)); wait_state "pages=AppCentrePage "; }
+
+# The radio from the app centre, and the station of a row played: row from 0, its path.
+play_station() {
+  require "the main window's 应用中心 button shows the app centre" app_centre
+  click_page $((279 + 46)) $((55 + 46))
+  require "the app centre's radio button shows the radio" wait_state "pages=RadioPage "
+  clear_log
+  double_click_page $((274 + 80)) "$((129 + 20 * $1 + 10))"
+  require "the station's stream is requested" wait_for 20 logged "GET $2"
+  require "it plays" wait_state "playstate=3 " 30
+}
+
 # "+30秒". Each press lands a little beside the one before: xdotool's mousemove --sync
 # waits long for a pointer that is already there.
 presses=0
@@ -167,13 +179,7 @@ check "episode 2 plays" wait_state "playstate=3 .*episode=1 episodes=3" 30
 shoot episode-2-again
 
 # ---- 2. A station being tried again, and an episode started meanwhile -------------------------
-require "the main window's 应用中心 button shows the app centre" app_centre
-click_page $((279 + 46)) $((55 + 46))
-require "the app centre's radio button shows the radio" wait_state "pages=RadioPage "
-clear_log
-double_click_page $((274 + 80)) "$((129 + 10))" # 断线电台
-require "the station's stream is requested" wait_for 20 logged "GET $station"
-require "it plays" wait_state "playstate=3 " 30
+play_station 0 "$station" # 断线电台
 # It drops after four seconds; the tries come after waits of 1 s, 2 s, 4 s ...
 check "after it drops it is tried again and again" wait_for 40 station_requests_at_least 3
 shoot station-retrying
@@ -195,13 +201,7 @@ check "the station is still never asked for" test "$(station_requests_after "GET
 shoot episode-2-after-station
 
 # ---- 3. A one-minute timer with a pause by hand of 20 s ---------------------------------------
-require "the app centre shows again" app_centre
-click_page $((279 + 46)) $((55 + 46))
-require "the radio shows again" wait_state "pages=RadioPage "
-clear_log
-double_click_page $((274 + 80)) "$((129 + 20 + 10))" # 本地电台
-require "the station's stream is requested" wait_for 20 logged "GET /radio/live/5"
-require "it plays" wait_state "playstate=3 " 30
+play_station 1 /radio/live/5 # 本地电台
 click_page $((412 + 20)) $((8 + 10)) # 定时关闭
 require "the timer's menu opens" wait_for 10 menu_shown
 shoot timer-menu
