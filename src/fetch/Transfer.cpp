@@ -273,6 +273,7 @@ Result run(const Request& request, Observer* observer, AbortSignal* abort)
 {
     ensureCurlReady();
     Result result;
+    result.address = request.address;
     if (!isWebAddress(request.address)) {
         result.outcome = Outcome::RefusedAddress;
         return result;
@@ -358,6 +359,39 @@ Result run(const Request& request, Observer* observer, AbortSignal* abort)
     if (code != CURLE_OK)
         result.message = curl_easy_strerror(code);
     return result;
+}
+
+bool succeeded(const Result& result)
+{
+    return result.outcome == Outcome::Completed && result.status >= 200 && result.status < 300;
+}
+
+std::string failureReason(const Result& result)
+{
+    switch (result.outcome) {
+    case Outcome::Completed:
+        return succeeded(result) ? std::string() : "服务器返回 HTTP " + std::to_string(result.status);
+    case Outcome::RefusedAddress:
+        return "地址无效";
+    case Outcome::NameNotResolved:
+        return "无法解析域名";
+    case Outcome::CannotConnect:
+        return "无法连接服务器（连接被拒绝）";
+    case Outcome::SendFailed:
+        return "发送请求失败";
+    case Outcome::TimedOut:
+        return "连接超时";
+    case Outcome::Broken:
+        return "连接中断";
+    case Outcome::Aborted:
+    case Outcome::StoppedByObserver:
+        return "已取消";
+    case Outcome::CannotWriteFile:
+        return "无法写入文件";
+    case Outcome::StartAgain:
+        return "服务器从头重发，需重新开始";
+    }
+    return "未知错误";
 }
 
 } // namespace transfer

@@ -99,6 +99,7 @@ struct Answer {
 };
 
 struct Result {
+    std::string address; // as the request had it
     long status = 0;
     Outcome outcome = Outcome::Broken;
     std::string body; // without a target file
@@ -149,5 +150,11 @@ class AbortSignal;
 
 // Runs one request to its end on the calling thread.
 [[nodiscard]] Result run(const Request& request, Observer* observer = nullptr, AbortSignal* abort = nullptr);
+
+// The answer arrived whole with a 2xx status.
+[[nodiscard]] bool succeeded(const Result& result);
+// Why a transfer did not bring its page, in the words a listener reads in the loading
+// page's log (UTF-8): no connection, a time-out, the HTTP status. Empty when it succeeded.
+[[nodiscard]] std::string failureReason(const Result& result);
 
 } // namespace transfer
