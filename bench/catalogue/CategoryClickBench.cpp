@@ -87,8 +87,8 @@ struct Program {
         host.registerPage(PageId::Catalogue,
             { [this](QWidget* parent) { return new CataloguePage(context, parent); }, {}, false, {} });
         host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
-        fetchTask.registerParser("取列表", [this] {
-            page()->ParseCatalogueList();
+        fetchTask.registerParser(PageTask::CatalogueList, [this](const FetchedPage& fetched) {
+            page()->ParseCatalogueList(fetched);
             if (onListed)
                 onListed();
         });
@@ -149,7 +149,7 @@ struct Program {
     QuietDesktop desktop;
     PageHost host { desktop };
     FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
+    FetchTask fetchTask { host, desktop, facility };
     // The pages are given a player; nothing is played here.
     std::unique_ptr<MpvMediaPlayer> player = MpvMediaPlayer::create({ .nullAudio = true });
     SessionRig rig { *player, state, desktop };
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the list was not filled\n");
         return 1;
     }
-    const std::string address = program.state.FetchAddress;
+    const std::string address = program.fetchTask.newestRequest()->address;
     size_t bytes = 0;
     curlMs(address, bytes);
     std::printf(

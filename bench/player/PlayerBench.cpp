@@ -147,7 +147,7 @@ private:
 
 struct Program {
     Program(DemoSite& site, MediaPlayer& player, int bookId = BookId)
-        : task(state, navigation, desktop, facility)
+        : task(navigation, desktop, facility)
         , rig(player, state, desktop)
         , ctx { state, navigation, desktop, task, rig.session, history }
     {

@@ -7,7 +7,7 @@
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
-#include "core/TaskNames.h"
+#include "core/PageTask.h"
 #include "core/TextOps.h"
 #include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
@@ -188,8 +188,8 @@ DownloadPage::DownloadPage(AppContext& ctx, QWidget* parent)
     buildList();
     buildFooter();
 
-    m_ctx.fetchTask.registerParser(TaskNames::PackageList, [this] { ParsePackageList(); });
-    m_ctx.fetchTask.registerParser(TaskNames::PackagePage, [this] { CutPackageAddress(); });
+    m_ctx.fetchTask.registerParser(PageTask::PackageList, [this](const FetchedPage& page) { ParsePackageList(page); });
+    m_ctx.fetchTask.registerParser(PageTask::PackagePage, [this](const FetchedPage& page) { CutPackageAddress(page); });
     connect(&m_fileDownload, &FileDownload::refused, this, &DownloadPage::handleDownloadRefused);
     connect(&m_fileDownload, &FileDownload::finished, this, &DownloadPage::downloadEnded);
 }
@@ -199,8 +199,8 @@ DownloadPage::~DownloadPage()
     // A download still learning the file's length gives up at once; its thread is
     // joined by the download itself.
     m_fileDownload.cancel();
-    m_ctx.fetchTask.registerParser(TaskNames::PackageList, nullptr);
-    m_ctx.fetchTask.registerParser(TaskNames::PackagePage, nullptr);
+    m_ctx.fetchTask.registerParser(PageTask::PackageList, nullptr);
+    m_ctx.fetchTask.registerParser(PageTask::PackagePage, nullptr);
 }
 
 void DownloadPage::buildCategoryButtons()
@@ -335,9 +335,9 @@ void DownloadPage::PackageLastPage()
 
 void DownloadPage::RequestPackageList()
 {
-    m_ctx.state.FetchAddress = m_downloadListPrefix + gbk::IntegerToText(m_ctx.state.CurrentPage) + ".html";
-    m_ctx.state.TaskName = TaskNames::PackageList;
-    fetchBehindLoadingPage(m_ctx, [this] { hide(); });
+    fetchBehindLoadingPage(m_ctx,
+        { m_downloadListPrefix + gbk::IntegerToText(m_ctx.state.CurrentPage) + ".html", PageTask::PackageList },
+        [this] { hide(); });
 }
 
 void DownloadPage::showOwnPage()
@@ -345,10 +345,10 @@ void DownloadPage::showOwnPage()
     leaveLoadingPage(m_ctx, [this] { show(); });
 }
 
-void DownloadPage::ParsePackageList()
+void DownloadPage::ParsePackageList(const FetchedPage& fetched)
 {
     m_list->clear();
-    const PackageListPage page = parsePackageList(m_ctx.state.PageText, m_ctx.state.SharedRegex);
+    const PackageListPage page = parsePackageList(fetched.text, m_ctx.state.SharedRegex);
     m_summary->setText(fromGbk(page.summary));
     m_pageCountLabel->setText(fromGbk(page.pageCount));
 
@@ -438,14 +438,12 @@ void DownloadPage::StartPackageDownload()
     m_job.PackagePageAddress = packageAddressOf(row);
     m_job.FileAddress.clear();
 
-    m_ctx.state.TaskName = TaskNames::PackagePage;
-    m_ctx.state.FetchAddress = m_job.PackagePageAddress;
-    fetchBehindLoadingPage(m_ctx, [this] { hide(); });
+    fetchBehindLoadingPage(m_ctx, { m_job.PackagePageAddress, PageTask::PackagePage }, [this] { hide(); });
 }
 
-void DownloadPage::CutPackageAddress()
+void DownloadPage::CutPackageAddress(const FetchedPage& page)
 {
-    m_job.FileAddress = cutPackageAddress(m_ctx.state.PageText);
+    m_job.FileAddress = cutPackageAddress(page.text);
     showOwnPage();
     if (m_job.FileAddress.empty() || downloadBusy())
         return;

@@ -16,6 +16,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct AppContext;
+struct FetchedPage;
 
 // The one package download: the row it started from, the package page, where the
 // file goes and the file's own address.
@@ -40,14 +41,14 @@ public:
     void PackageLastPage();
     void RequestPackageList();
     // Runs when a list page has arrived under "取打包地址".
-    void ParsePackageList();
+    void ParsePackageList(const FetchedPage& page);
 
     // The popup menu and its items.
     void ShowPackageMenu();
     void StartPackageDownload();
     void OpenFileAddress();
     // Runs when a package page has arrived under "打包下载方法".
-    void CutPackageAddress();
+    void CutPackageAddress(const FetchedPage& page);
     // Starts the file download of the job; returns at once.
     void DownloadWorker();
     // A report of the file download, on the user-interface thread. Non-zero: go on.

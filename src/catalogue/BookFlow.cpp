@@ -7,12 +7,15 @@
 #include "core/Navigation.h"
 #include "core/PlayerOperations.h"
 #include "core/SharedState.h"
-#include "core/TaskNames.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingHandOver.h"
 #include "fetch/PageFetch.h"
+#include "fetch/Transfer.h"
 #include "history/ListeningHistory.h"
 #include "playback/ListeningSession.h"
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -37,37 +40,40 @@ void ChooseBook(AppContext& context)
         return;
     }
     const int choice = context.session.takeChoiceTicket();
-    PlayerOperations* player = context.navigation.playerPage();
+    const bool hasPlayer = context.navigation.playerPage() != nullptr;
     OpenBookPage(context);
-    if (!player)
+    if (!hasPlayer)
         return;
-    // The cover is read while the book page downloads in the background. The window runs
-    // on during the wait: when the listener chose something else meanwhile, what they
-    // chose stands.
+    // The cover comes while the book page downloads in the background; when the listener
+    // has chosen something else meanwhile, what they chose stands.
     const BookRecord chosen = book;
-    std::string cover = PageFetch(chosen.coverAddress);
-    if (!context.session.isNewestChoice(choice))
-        return;
-    player->showCover(std::move(cover));
-    player->showBookTitle(chosen.title);
+    context.fetchTask.pageFetch().fetch(
+        chosen.coverAddress, &context.fetchTask, [&context, choice, chosen](const transfer::Result& cover) {
+            if (!context.session.isNewestChoice(choice))
+                return;
+            PlayerOperations* player = context.navigation.playerPage();
+            if (!player)
+                return;
+            player->showCover(cover.body);
+            player->showBookTitle(chosen.title);
+        });
 }
 
 void OpenBookPage(AppContext& context)
 {
-    context.state.FetchAddress = context.session.CurrentBook.bookPageAddress;
-    context.state.TaskName = TaskNames::BookPage;
-    fetchBehindLoadingPage(context, [&context] { hidePagesBehindLoading(context.navigation); });
+    fetchBehindLoadingPage(context, { context.session.CurrentBook.bookPageAddress, PageTask::BookPage },
+        [&context] { hidePagesBehindLoading(context.navigation); });
 }
 
-void ParseBookPage(AppContext& context)
+void ParseBookPage(AppContext& context, const FetchedPage& page)
 {
     PlayerOperations* player = context.navigation.playerPage();
     const CatalogueOperations* catalogue = context.navigation.cataloguePage();
     if (!player || !catalogue)
         return;
     player->clearEpisodes();
-    const std::optional<BookPageContent> content = parseBookPage(context.state.PageText, int(catalogue->currentKind()),
-        context.session.CurrentBook.bookPageAddress, context.state.sites.CatalogueSite, context.state.SharedRegex);
+    const std::optional<BookPageContent> content = parseBookPage(page.text, int(catalogue->currentKind()), page.address,
+        context.state.sites.CatalogueSite, context.state.SharedRegex);
     if (!content)
         return;
     player->showBook(content->introduction, content->episodes);
@@ -78,65 +84,106 @@ void ParseBookPage(AppContext& context)
 
 namespace {
 
-// The stored-book flows under the ticket of the listener's choice that started them;
-// true when they ended still being the newest choice.
-bool openFavouriteBook(AppContext& context, int choice)
+// The stored-book flows run under the ticket of the listener's choice that started them,
+// and go on to `then` only while they are still the newest choice: a book, an episode or
+// a station chosen meanwhile, or another page asked for, stands.
+struct StoredBookFlow {
+    AppContext& context;
+    int choice = 0;
+    int requests = 0; // the fetch task's count when the flow began
+    std::function<void()> then;
+
+    [[nodiscard]] bool stillWanted() const
+    {
+        return context.session.isNewestChoice(choice) && context.fetchTask.requestCount() == requests;
+    }
+};
+
+void showFavouriteBook(const StoredBookFlow& flow, const transfer::Result& result)
 {
+    AppContext& context = flow.context;
     Navigation& navigation = context.navigation;
-    coverWithLoadingPage(navigation, [&navigation] { hidePagesBehindLoading(navigation); });
     PlayerOperations* player = navigation.playerPage();
-    if (!player)
-        return false;
-    player->clearEpisodes();
-    ListeningSession& session = context.session;
-    std::string page = PageFetch(session.CurrentBook.bookPageAddress);
-    // The window runs on during the wait: when the listener chose something else
-    // meanwhile (another book, an episode, a station), what they chose stands.
-    if (!session.isNewestChoice(choice))
-        return false;
-    context.state.PageText = std::move(page);
+    if (!flow.stillWanted() || !player)
+        return;
+    if (result.body.empty())
+        context.fetchTask.logFailure(transfer::failureReason(result));
     const std::optional<BookPageContent> content
-        = parseFavouriteBookPage(context.state.PageText, context.state.sites.CatalogueSite, context.state.SharedRegex);
-    if (!content)
-        return true;
-    player->showBook(content->introduction, content->episodes);
-    navigation.hidePageWindow(PageId::Catalogue);
-    navigation.hidePageWindow(PageId::Loading);
-    navigation.showPageWindow(PageId::Player);
-    player->selectEpisode(session.EpisodeIndex);
-    // The stored episode stays chosen; where the listener stopped in it is offered.
-    player->bookOpened(session.EpisodeIndex);
-    return true;
+        = parseFavouriteBookPage(result.body, context.state.sites.CatalogueSite, context.state.SharedRegex);
+    if (content) {
+        ListeningSession& session = context.session;
+        player->showBook(content->introduction, content->episodes);
+        navigation.hidePageWindow(PageId::Catalogue);
+        navigation.hidePageWindow(PageId::Loading);
+        navigation.showPageWindow(PageId::Player);
+        player->selectEpisode(session.EpisodeIndex);
+        // The stored episode stays chosen; where the listener stopped in it is offered.
+        player->bookOpened(session.EpisodeIndex);
+    }
+    flow.then();
 }
 
-bool openStoredBook(AppContext& context, int choice)
+void openFavouriteBook(StoredBookFlow flow)
 {
+    AppContext& context = flow.context;
     Navigation& navigation = context.navigation;
-    ListeningSession& session = context.session;
-    if (PlayerOperations* player = navigation.playerPage()) {
-        std::string cover = PageFetch(session.CurrentBook.coverAddress);
-        // The window runs on during the wait: when the listener chose something else
-        // meanwhile, what they chose stands.
-        if (!session.isNewestChoice(choice))
-            return false;
-        player->showCover(std::move(cover));
-    }
-    context.desktop.playSound(Desktop::Sound::Click);
-    if (!openFavouriteBook(context, choice))
-        return false;
+    coverWithLoadingPage(navigation, [&navigation] { hidePagesBehindLoading(navigation); });
+    // A page the background fetch still reads is an older choice.
+    context.fetchTask.dropRequest();
+    flow.requests = context.fetchTask.requestCount();
+    PlayerOperations* player = navigation.playerPage();
+    if (!player)
+        return;
+    player->clearEpisodes();
+    const std::string address = context.session.CurrentBook.bookPageAddress;
+    context.fetchTask.pageFetch().fetch(address, &context.fetchTask,
+        [flow = std::move(flow)](const transfer::Result& result) { showFavouriteBook(flow, result); });
+}
 
-    navigation.showPageWindow(PageId::Player);
-    for (PageId page : { PageId::About, PageId::Favourites, PageId::Recent, PageId::Settings, PageId::Search,
-             PageId::AppCentre, PageId::Radio })
-        navigation.hidePageWindow(page);
-    return true;
+void openFavouriteAfterCover(StoredBookFlow flow)
+{
+    flow.context.desktop.playSound(Desktop::Sound::Click);
+    AppContext& context = flow.context;
+    flow.then = [&context, then = std::move(flow.then)] {
+        Navigation& navigation = context.navigation;
+        navigation.showPageWindow(PageId::Player);
+        for (PageId page : { PageId::About, PageId::Favourites, PageId::Recent, PageId::Settings, PageId::Search,
+                 PageId::AppCentre, PageId::Radio })
+            navigation.hidePageWindow(page);
+        if (then)
+            then();
+    };
+    openFavouriteBook(std::move(flow));
+}
+
+void openStoredBook(StoredBookFlow flow)
+{
+    AppContext& context = flow.context;
+    if (!context.navigation.playerPage()) {
+        openFavouriteAfterCover(std::move(flow));
+        return;
+    }
+    // A page the background fetch still reads is an older choice.
+    context.fetchTask.dropRequest();
+    flow.requests = context.fetchTask.requestCount();
+    const std::string cover = context.session.CurrentBook.coverAddress;
+    context.fetchTask.pageFetch().fetch(cover, &context.fetchTask, [flow](const transfer::Result& result) {
+        if (!flow.stillWanted())
+            return;
+        if (PlayerOperations* player = flow.context.navigation.playerPage())
+            player->showCover(result.body);
+        openFavouriteAfterCover(flow);
+    });
 }
 
 } // namespace
 
-void OpenFavouriteBook(AppContext& context) { (void)openFavouriteBook(context, context.session.takeChoiceTicket()); }
+void OpenFavouriteBook(AppContext& context)
+{
+    openFavouriteBook({ context, context.session.takeChoiceTicket(), 0, [] { } });
+}
 
-void OpenStoredBook(AppContext& context) { (void)openStoredBook(context, context.session.takeChoiceTicket()); }
+void OpenStoredBook(AppContext& context) { openStoredBook({ context, context.session.takeChoiceTicket(), 0, [] { } }); }
 
 void ResumeBook(AppContext& context, const HistoryRecord& record)
 {
@@ -149,11 +196,10 @@ void ResumeBook(AppContext& context, const HistoryRecord& record)
     session.EpisodeIndex = record.episodeIndex;
     if (PlayerOperations* player = context.navigation.playerPage())
         player->showBookTitle(record.title);
-    // The book's cover and page are waited for: it goes on only while it is still the
-    // listener's newest choice.
-    if (!openStoredBook(context, session.takeChoiceTicket()))
-        return;
-    // From the place reached, at once.
-    if (PlayerOperations* player = context.navigation.playerPage(); player && player->offersToContinue())
-        player->continueWhereStopped();
+    // From the place reached, at once, once the book's page is in.
+    openStoredBook({ context, session.takeChoiceTicket(), 0, [&context] {
+                        if (PlayerOperations* player = context.navigation.playerPage();
+                            player && player->offersToContinue())
+                            player->continueWhereStopped();
+                    } });
 }

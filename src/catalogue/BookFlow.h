@@ -1,11 +1,12 @@
 // Turning a chosen book into a filled play list on the PlayerPage. Two ways in: a
 // row of a CataloguePage list (background fetch, parsed by ParseBookPage when the
 // "播放器" task ends) and a stored book, a favourite or one of the listening history
-// (blocking fetch, stored episode selected).
+// (a plain page request, stored episode selected, continued in its answer).
 // None of them starts playback.
 #pragma once
 
 struct AppContext;
+struct FetchedPage;
 struct HistoryRecord;
 
 // Takes the current row of the CataloguePage's current list into CurrentBook and
@@ -13,8 +14,8 @@ struct HistoryRecord;
 void ChooseBook(AppContext& context);
 // Starts the "播放器" fetch of CurrentBook's book-page address.
 void OpenBookPage(AppContext& context);
-// The parser of a "播放器" fetch: fills the play list from PageText and shows the player.
-void ParseBookPage(AppContext& context);
+// The parser of a "播放器" fetch: fills the play list from the book page and shows the player.
+void ParseBookPage(AppContext& context, const FetchedPage& page);
 // The favourites flow: the caller has set CurrentBook's addresses and EpisodeIndex,
 // created the PlayerPage and put up the cover.
 void OpenFavouriteBook(AppContext& context);

@@ -7,9 +7,10 @@
 #include "core/Gbk.h"
 #include "core/Navigation.h"
 #include "core/SharedState.h"
-#include "core/TaskNames.h"
+#include "core/PageTask.h"
 #include "core/TextOps.h"
 #include "fetch/LoadingHandOver.h"
+#include "fetch/FetchTask.h"
 #include "fetch/PageFetch.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"
@@ -210,9 +211,11 @@ void CataloguePage::LoadCategoryPage()
 {
     SharedState& state = m_context.state;
     m_pageLabel->setText(QString::number(state.CurrentPage));
-    state.FetchAddress = state.CategoryAddress + gbk::IntegerToText(state.CurrentPage) + ".htm";
-    state.TaskName = TaskNames::CatalogueList;
-    fetchBehindLoadingPage(m_context, [this] { m_context.navigation.hidePageWindow(PageId::Catalogue); });
+    // The start-up list, should it still be on its way, is an older choice.
+    ++m_listTicket;
+    fetchBehindLoadingPage(m_context,
+        { state.CategoryAddress + gbk::IntegerToText(state.CurrentPage) + ".htm", PageTask::CatalogueList },
+        [this] { m_context.navigation.hidePageWindow(PageId::Catalogue); });
 }
 
 void CataloguePage::nextPage()
@@ -259,30 +262,32 @@ void CataloguePage::LoadFirstCatalogueList()
 {
     SharedState& state = m_context.state;
     showEntries(ContentKind::Novels, {});
-    const std::string startCategory = state.sites.CatalogueSite + "/yousheng/lei_135_";
-    state.CategoryAddress = startCategory;
-    const std::string fetchBefore = state.FetchAddress;
-    const int pageBefore = state.CurrentPage;
-    std::string page = PageFetch(state.sites.CatalogueSite + "/yousheng/lei_135_1.htm");
-    // The window ran on during the wait: a category, a page or a book asked for meanwhile
-    // wins over the start-up list.
-    if (state.CategoryAddress != startCategory || state.FetchAddress != fetchBefore || state.CurrentPage != pageBefore)
+    state.CategoryAddress = state.sites.CatalogueSite + "/yousheng/lei_135_";
+    const int ticket = ++m_listTicket;
+    m_context.fetchTask.pageFetch().fetch(state.sites.CatalogueSite + "/yousheng/lei_135_1.htm", this,
+        [this, ticket](const transfer::Result& result) { showFirstCatalogueList(ticket, result.body); });
+}
+
+void CataloguePage::showFirstCatalogueList(int ticket, const std::string& page)
+{
+    // A category or a page asked for meanwhile wins over the start-up list.
+    if (ticket != m_listTicket)
         return;
-    state.PageText = std::move(page);
+    SharedState& state = m_context.state;
     const auto entries = parseCatalogueList(
-        state.PageText, int(ContentKind::Novels), state.sites.CatalogueSite, CountRule::StartUp, state.SharedRegex);
+        page, int(ContentKind::Novels), state.sites.CatalogueSite, CountRule::StartUp, state.SharedRegex);
     if (!entries)
         return;
     showEntries(ContentKind::Novels, *entries);
 }
 
-void CataloguePage::ParseCatalogueList()
+void CataloguePage::ParseCatalogueList(const FetchedPage& page)
 {
     SharedState& state = m_context.state;
     const ContentKind kind = currentKind();
     showEntries(kind, {});
-    const auto entries = parseCatalogueList(
-        state.PageText, int(kind), state.sites.CatalogueSite, CountRule::ListPage, state.SharedRegex);
+    const auto entries
+        = parseCatalogueList(page.text, int(kind), state.sites.CatalogueSite, CountRule::ListPage, state.SharedRegex);
     if (!entries)
         return; // the loading page stays in front
     showEntries(kind, *entries);

@@ -8,9 +8,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 struct AppContext;
+struct FetchedPage;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -28,10 +30,11 @@ public:
     void nextPage();
     void previousPage();
     void feedback();
-    // Fetches the first novel category's first page at once and fills the novel list.
+    // Asks for the first novel category's first page and fills the novel list when it
+    // comes, unless a category or a page was asked for meanwhile.
     void LoadFirstCatalogueList();
-    // The parser of a "取列表" fetch: fills the list of the current tab from PageText.
-    void ParseCatalogueList();
+    // The parser of a "取列表" fetch: fills the list of the current tab from the page.
+    void ParseCatalogueList(const FetchedPage& page);
 
     // Choosing a book is wired by the books code; the page only reports the request.
     void setChooseBookHandler(std::function<void()> handler);
@@ -62,6 +65,7 @@ private:
     void showPlayMenu(QTreeWidget* list, const QPoint& position);
     void chooseBook();
     [[nodiscard]] QTreeWidget* listOf(ContentKind kind) const;
+    void showFirstCatalogueList(int ticket, const std::string& page);
 
     AppContext& m_context;
     struct CategoryButton {
@@ -82,4 +86,6 @@ private:
     QPushButton* m_feedbackButton = nullptr;
     QMenu* m_playMenu = nullptr;
     std::function<void()> m_chooseBook;
+    // Counts the list requests; the start-up list is shown only while it is the newest.
+    int m_listTicket = 0;
 };

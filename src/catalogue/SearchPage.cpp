@@ -7,7 +7,7 @@
 #include "core/Gbk.h"
 #include "core/Navigation.h"
 #include "core/SharedState.h"
-#include "core/TaskNames.h"
+#include "core/PageTask.h"
 #include "fetch/LoadingHandOver.h"
 #include "widgets/Palette.h"
 
@@ -183,12 +183,12 @@ void SearchPage::RunSearch()
             m_searchKind = std::to_string(i);
     }
     SharedState& state = m_context.state;
-    state.FetchAddress = searchAddress(state.sites.CatalogueSite, m_searchKind, toGbk(keyword));
-    state.TaskName = TaskNames::SearchResults;
-    fetchBehindLoadingPage(m_context, [this] { hide(); });
+    fetchBehindLoadingPage(m_context,
+        { searchAddress(state.sites.CatalogueSite, m_searchKind, toGbk(keyword)), PageTask::SearchResults },
+        [this] { hide(); });
 }
 
-void SearchPage::ParseSearchResults()
+void SearchPage::ParseSearchResults(const FetchedPage& page)
 {
     Navigation& navigation = m_context.navigation;
     SharedState& state = m_context.state;
@@ -198,8 +198,7 @@ void SearchPage::ParseSearchResults()
     if (!catalogue)
         return;
     catalogue->showEntries(ContentKind::Novels, {});
-    state.PageText = narrowSearchPage(state.PageText);
-    const auto entries = parseSearchResults(state.PageText, state.sites.CatalogueSite, state.SharedRegex);
+    const auto entries = parseSearchResults(narrowSearchPage(page.text), state.sites.CatalogueSite, state.SharedRegex);
     if (!entries)
         return; // the loading page stays in front
     catalogue->showEntries(ContentKind::Novels, *entries);

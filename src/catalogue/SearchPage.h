@@ -10,6 +10,7 @@
 #include <string>
 
 struct AppContext;
+struct FetchedPage;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -26,9 +27,9 @@ public:
     void chooseKind(SearchKind kind) override { clickKindBox(int(kind)); }
     // Starts the "取搜索结果吧" fetch of the keyword in 编辑框1 within the chosen kind.
     void RunSearch();
-    // The parser of a "取搜索结果吧" fetch: shows the entries of PageText in the
+    // The parser of a "取搜索结果吧" fetch: shows the entries of the page in the
     // catalogue page's novel list and shows that page on its first tab.
-    void ParseSearchResults();
+    void ParseSearchResults(const FetchedPage& page);
 
     // SearchKind: the digit sent as "mainlei", "0" … "6".
     [[nodiscard]] const std::string& searchKind() const { return m_searchKind; }

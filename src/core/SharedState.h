@@ -24,10 +24,6 @@ struct PendingFavouriteRecord {
 
 struct SharedState {
     SiteSettings sites;
-    // Background fetch: what to fetch next and which parser takes it.
-    std::string FetchAddress;
-    std::string TaskName;
-    std::string PageText;
     // Catalogue paging (also the download catalogue's page counter).
     std::string CategoryAddress;
     int CurrentPage = 1;

@@ -30,6 +30,7 @@ struct Snapshot {
     long long done = 0;
     int retries = 0;
     long long total = 0;
+    std::string failure; // why the last attempt failed
 };
 
 struct Endpoint {
@@ -110,6 +111,7 @@ struct FetchFacility::Private {
                 m_headerBytes = 0;
             m_headerBytes += line.size();
             if (m_headerBytes > maxHeaderBytes) {
+                m_snapshot.failure = "HTTP返回头部信息过长";
                 m_facility.postMessage(QStringLiteral("HTTP返回头部信息过长"), m_snapshot);
                 refused = true;
                 return false;
@@ -125,6 +127,7 @@ struct FetchFacility::Private {
                 return BodyDecision::Keep;
             if (status >= 300 && status < 400)
                 return BodyDecision::Skip;
+            m_snapshot.failure = "服务器返回 HTTP " + std::to_string(status);
             if (status == 400 || status == 403 || status == 404)
                 m_facility.postMessage(QStringLiteral("出现错误"), m_snapshot);
             else
@@ -188,8 +191,10 @@ struct FetchFacility::Private {
     Outcome exchange(const std::string& url, const FetchTaskDescription& task, Snapshot& snapshot, std::string& next)
     {
         Endpoint endpoint;
-        if (!endpointOf(url, endpoint))
+        if (!endpointOf(url, endpoint)) {
+            snapshot.failure = "地址无效";
             return Outcome::Failed;
+        }
         postMessage(QStringLiteral("正在解析域名 [%1]").arg(QString::fromStdString(endpoint.host)), snapshot);
 
         transfer::Request request;
@@ -206,10 +211,15 @@ struct FetchFacility::Private {
 
         Hop hop(*this, task, snapshot, endpoint);
         const transfer::Result result = transfer::run(request, &hop, &abort);
+        if (hop.status != 0)
+            lastStatus = hop.status;
 
         if (stopRequested)
             return Outcome::Stopped;
-        if (hop.refused || result.outcome == transfer::Outcome::CannotWriteFile)
+        if (hop.refused)
+            return Outcome::Failed;
+        snapshot.failure = transfer::failureReason(result);
+        if (result.outcome == transfer::Outcome::CannotWriteFile)
             return Outcome::Failed;
         switch (result.outcome) {
         case transfer::Outcome::NameNotResolved:
@@ -234,9 +244,12 @@ struct FetchFacility::Private {
                 postMessage(QStringLiteral("重定向到 [%1]").arg(fromGbk(next)), snapshot);
                 return Outcome::Complete;
             }
+            snapshot.failure = "服务器返回 HTTP " + std::to_string(hop.status);
             postMessage(QStringLiteral("暂时不支持的返回, 返回号[%1]").arg(hop.status), snapshot);
             return Outcome::Failed;
         }
+        if (result.outcome == transfer::Outcome::Completed && !hop.bodyAccepted && snapshot.failure.empty())
+            snapshot.failure = "服务器返回 HTTP " + std::to_string(hop.status);
         return result.outcome == transfer::Outcome::Completed && hop.bodyAccepted ? Outcome::Complete : Outcome::Failed;
     }
 
@@ -258,8 +271,11 @@ struct FetchFacility::Private {
     {
         Snapshot snapshot;
         const std::string address = encodeAddressBytes(task.sourceAddress);
+        Outcome outcome = Outcome::Failed;
         while (!stopRequested) {
-            if (attempt(address, task, snapshot) != Outcome::Failed)
+            snapshot.failure.clear();
+            outcome = attempt(address, task, snapshot);
+            if (outcome != Outcome::Failed)
                 break;
             if (stopRequested || snapshot.retries >= maxRetries)
                 break;
@@ -270,13 +286,17 @@ struct FetchFacility::Private {
             std::unique_lock lock(pauseMutex);
             pauseWake.wait_for(lock, std::chrono::seconds(pause), [this] { return stopRequested.load(); });
         }
-        auto content = std::make_shared<std::string>(readLocalFile(task.localFile));
-        reports.post([this, snapshot, content] {
-            endedFileContent = std::move(*content);
-            deliverStatus(TaskEnded, snapshot);
-            endedFileContent.clear();
-            endedFileContent.shrink_to_fit();
-        });
+        auto result = std::make_shared<FetchResult>();
+        result->address = task.sourceAddress;
+        result->stopped = stopRequested || outcome == Outcome::Stopped;
+        result->complete = !result->stopped && outcome == Outcome::Complete;
+        result->status = lastStatus;
+        result->error = result->complete ? std::string() : result->stopped ? std::string("已取消") : snapshot.failure;
+        result->body = readLocalFile(task.localFile);
+        result->done = snapshot.done;
+        result->retries = snapshot.retries;
+        result->total = snapshot.total;
+        reports.post([this, result] { deliverEnd(*result); });
     }
 
     static std::string readLocalFile(const std::string& path)
@@ -296,27 +316,40 @@ struct FetchFacility::Private {
 
     // User-interface side -----------------------------------------------------
 
+    static FetchProgress stepOf(int kind, const Snapshot& snapshot)
+    {
+        FetchProgress step;
+        step.kind = kind;
+        step.done = snapshot.done;
+        step.retries = snapshot.retries;
+        step.total = snapshot.total;
+        step.failure = snapshot.failure;
+        return step;
+    }
+
     void deliverMessage(const QString& text, const Snapshot& snapshot)
     {
         // Once stopped, what the transfer said meanwhile no longer concerns anyone.
         if (stopSeen)
             return;
-        current = snapshot;
-        emit q->message(text);
+        FetchProgress step = stepOf(StepMessage, snapshot);
+        step.message = text;
+        emit q->progress(step);
     }
 
     void deliverStatus(Report kind, const Snapshot& snapshot)
     {
-        if (stopSeen && kind != TaskEnded)
+        if (stopSeen)
             return;
-        current = snapshot;
-        emit q->status(kind);
-        if (kind == TaskEnded) {
-            // Idle only now that every handler of the ended report has returned.
-            current = {};
-            stopSeen = false;
-            busy = false;
-        }
+        emit q->progress(stepOf(kind, snapshot));
+    }
+
+    void deliverEnd(const FetchResult& result)
+    {
+        emit q->finished(result);
+        // Idle only now that every handler of the result has returned.
+        stopSeen = false;
+        busy = false;
     }
 
     FetchFacility* q;
@@ -326,8 +359,7 @@ struct FetchFacility::Private {
     std::atomic<bool> stopRequested { false };
     std::atomic<bool> busy { false };
     std::atomic<int> retryPauseSeconds { 5 };
-    std::string endedFileContent;
-    Snapshot current;
+    long lastStatus = 0; // the transfer's thread only
     bool stopSeen = false;
     transfer::ReportQueue reports;
     // Last: the task's thread is joined before what it uses goes.
@@ -346,8 +378,6 @@ FetchFacility::~FetchFacility()
     d->worker.joinAll();
 }
 
-std::string FetchFacility::takeLocalFileContent() { return std::exchange(d->endedFileContent, std::string()); }
-
 int FetchFacility::addTask(const FetchTaskDescription& task)
 {
     if (d->busy)
@@ -359,17 +389,11 @@ int FetchFacility::addTask(const FetchTaskDescription& task)
     d->stopRequested = false;
     d->abort.reset();
     d->stopSeen = false;
-    d->current = {};
+    d->lastStatus = 0;
     d->busy = true;
     d->worker.start([this, task] { d->run(task); });
     return 1;
 }
-
-long long FetchFacility::doneLength() const { return d->current.done; }
-
-int FetchFacility::retryCount() const { return d->current.retries; }
-
-long long FetchFacility::totalLength() const { return d->current.total; }
 
 void FetchFacility::stop()
 {

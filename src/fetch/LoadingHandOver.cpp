@@ -11,10 +11,10 @@ void coverWithLoadingPage(Navigation& navigation, const std::function<void()>& h
     hideRequester();
 }
 
-void fetchBehindLoadingPage(AppContext& context, const std::function<void()>& hideRequester)
+void fetchBehindLoadingPage(AppContext& context, const FetchRequest& request, const std::function<void()>& hideRequester)
 {
     coverWithLoadingPage(context.navigation, hideRequester);
-    context.fetchTask.StartFetch();
+    context.fetchTask.StartFetch(request);
 }
 
 void leaveLoadingPage(AppContext& context, const std::function<void()>& showRequester)

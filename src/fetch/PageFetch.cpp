@@ -5,8 +5,11 @@
 #include "fetch/CurlSupport.h"
 #include "fetch/TransferThreads.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace {
 
@@ -57,24 +60,23 @@ AddressParts splitAddress(const std::string& address, int defaultPort)
 
 PageFetchAddressParts pageFetchAddressParts(const std::string& address) { return splitAddress(address, 80).parts; }
 
-std::string PageFetch(const std::string& address, std::string* method, const std::string* proxy,
-    std::string* headerText, const std::string* body, std::string* rawResponseHeaders)
+transfer::Request pageTransfer(PageRequest& page)
 {
+    const std::string& address = page.address;
     // An https address is taken apart like an http one and keeps its own scheme and port.
     const bool secure = startsWithNoCase(address, "https://");
     const AddressParts split = secure ? splitAddress("http://" + address.substr(8), 443) : splitAddress(address, 80);
     const PageFetchAddressParts& parts = split.parts;
 
-    const bool isPost = method && method->size() == 4 && startsWithNoCase(*method, "POST");
-    if (method && !isPost)
-        *method = "GET";
+    const bool isPost = page.method.size() == 4 && startsWithNoCase(page.method, "POST");
+    if (!isPost)
+        page.method = "GET";
 
-    std::string ownHeaderText;
-    std::string& headers = headerText ? *headerText : ownHeaderText;
+    std::string& headers = page.headerText;
     transfer::completeDefaultHeaders(headers, address);
     transfer::Request request;
     request.post = isPost;
-    request.postBody = isPost && body ? *body : std::string();
+    request.postBody = isPost ? page.body : std::string();
     if (isPost && !request.postBody.empty()) {
         headers += "Content-Type: application/x-www-form-urlencoded\r\n";
         headers += "Content-Length: " + std::to_string(request.postBody.size()) + "\r\n";
@@ -87,8 +89,7 @@ std::string PageFetch(const std::string& address, std::string* method, const std
     request.address += parts.path;
     request.pathAsIs = true;
     request.http11 = true;
-    if (proxy)
-        request.proxy = *proxy;
+    request.proxy = page.proxy;
     request.connectTimeoutMs = timeoutMs;
     // A server that accepts and then stays silent is given up after the same time.
     request.stallTimeoutMs = timeoutMs;
@@ -102,11 +103,39 @@ std::string PageFetch(const std::string& address, std::string* method, const std
     request.headerText += "Expect:\r\n";
     if (isPost && request.postBody.empty() && !containsNoCase(headers, "Content-Type:"))
         request.headerText += "Content-Type:\r\n";
+    return request;
+}
 
-    // On the user-interface thread the wait runs a local event loop; fetch/Transfer.h
-    // says what may run meanwhile.
-    transfer::Result result = transfer::waitForTransfer(request);
-    if (rawResponseHeaders)
-        *rawResponseHeaders = std::move(result.headers);
-    return std::move(result.body);
+PageFetch::PageFetch(QObject* parent)
+    : QObject(parent)
+{
+}
+
+PageFetch::~PageFetch()
+{
+    m_abort.abort();
+    m_workers.joinAll();
+}
+
+void PageFetch::fetch(const std::string& address, const QObject* context, Answer answer)
+{
+    PageRequest request;
+    request.address = address;
+    fetch(std::move(request), context, std::move(answer));
+}
+
+void PageFetch::fetch(PageRequest page, const QObject* context, Answer answer)
+{
+    const transfer::Request request = pageTransfer(page);
+    QPointer<const QObject> receiver(context);
+    m_workers.start([this, request, address = page.address, receiver, answer = std::move(answer)] {
+        auto result = std::make_shared<transfer::Result>(transfer::run(request, nullptr, &m_abort));
+        result->address = address;
+        if (m_abort.aborted())
+            return;
+        m_reports.post([receiver, answer, result] {
+            if (receiver)
+                answer(*result);
+        });
+    });
 }

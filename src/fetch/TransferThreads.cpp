@@ -1,10 +1,7 @@
 #include "fetch/TransferThreads.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
-#include <QThread>
 
 #include <curl/curl.h>
 
@@ -101,30 +98,6 @@ void ReportQueue::drain()
         }
         report();
     }
-}
-
-Result waitForTransfer(const Request& request)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return run(request);
-
-    AbortSignal abort;
-    std::atomic<bool> done { false };
-    Result result;
-    QEventLoop loop;
-    std::thread worker([&] {
-        result = run(request, nullptr, &abort);
-        done = true;
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
-    loop.exec();
-    // The loop also ends when the application quits; the transfer is then not waited for.
-    if (!done)
-        abort.abort();
-    worker.join();
-    return result;
 }
 
 } // namespace transfer

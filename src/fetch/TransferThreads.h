@@ -77,9 +77,4 @@ private:
     bool m_drainPosted = false;
 };
 
-// Runs the request on a worker while this (the UI) thread goes on handling its events
-// in a local event loop; returns when the transfer has ended. What may run meanwhile is
-// written down in fetch/Transfer.h. Off the UI thread the request simply runs here.
-[[nodiscard]] Result waitForTransfer(const Request& request);
-
 } // namespace transfer

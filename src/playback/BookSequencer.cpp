@@ -134,7 +134,6 @@ void BookSequencer::endBook()
 
 void BookSequencer::episodePageArrived(int ticket, const std::string& page)
 {
-    m_state.PageText = page;
     // An answer to an older request (the listener has moved on since) or to the play
     // count: it plays nothing and counts nothing.
     if (ticket != m_ticket || m_requestedRow < 0)

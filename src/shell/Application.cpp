@@ -7,7 +7,6 @@
 #include "catalogue/SearchPage.h"
 #include "core/Gbk.h"
 #include "core/ProgramPaths.h"
-#include "core/TaskNames.h"
 #include "favourites/FavouriteDialog.h"
 #include "favourites/FavouritesPage.h"
 #include "fetch/LoadingPage.h"
@@ -59,7 +58,7 @@ Application::Application(const Options& options)
     : m_options(options)
     , m_desktop(options.desktop ? *options.desktop : m_qtDesktop)
     , m_host(m_desktop)
-    , m_fetchTask(m_state, m_host, m_desktop, m_facility)
+    , m_fetchTask(m_host, m_desktop, m_facility)
     , m_history(besideProgram("history.ini"))
 {
     // The episode pages are loaded on a browser box of their own (超文本浏览框2).
@@ -136,14 +135,14 @@ void Application::registerPages()
 
 void Application::registerParsers()
 {
-    m_fetchTask.registerParser(TaskNames::CatalogueList, [this] {
+    m_fetchTask.registerParser(PageTask::CatalogueList, [this](const FetchedPage& page) {
         if (CataloguePage* catalogue = cataloguePage())
-            catalogue->ParseCatalogueList();
+            catalogue->ParseCatalogueList(page);
     });
-    m_fetchTask.registerParser(TaskNames::BookPage, [this] { ParseBookPage(*m_context); });
-    m_fetchTask.registerParser(TaskNames::SearchResults, [this] {
+    m_fetchTask.registerParser(PageTask::BookPage, [this](const FetchedPage& page) { ParseBookPage(*m_context, page); });
+    m_fetchTask.registerParser(PageTask::SearchResults, [this](const FetchedPage& page) {
         if (auto* search = qobject_cast<SearchPage*>(m_host.loadPage(PageId::Search)))
-            search->ParseSearchResults();
+            search->ParseSearchResults(page);
     });
 }
 
@@ -404,10 +403,10 @@ void Application::QuitProgram()
 {
     if (m_mainWindow)
         m_mainWindow->removeTrayIcon();
-    ReleaseGlobals();
-    std::fflush(nullptr);
-    // Ends at once, from whatever nested loop asked for it (a blocking fetch, a dialog).
-    std::_Exit(0);
+    // Every event loop running ends, a dialog's included, and main() releases and saves
+    // on its way out. Asked for before the main loop has begun, the quit waits for it.
+    QCoreApplication::exit(0);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 void Application::ReleaseGlobals()
@@ -416,9 +415,14 @@ void Application::ReleaseGlobals()
         return;
     m_released = true;
     m_mpris.reset();
+    m_mprisBridge.reset();
+    m_probe.reset();
     // The book playing keeps its place; the history is saved with the rest below.
     if (auto* player = qobject_cast<PlayerPage*>(m_host.page(PageId::Player)))
         player->rememberListening();
+    // The pages go before the session they were given.
+    if (m_mainWindow)
+        dropMainWindow();
     // Nothing that was under way acts any more, and nothing plays after this. Pages hold
     // the context but hear nothing once the session is gone.
     if (m_session)

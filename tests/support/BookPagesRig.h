@@ -49,8 +49,9 @@ struct BookPagesRig {
         host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
         host.registerPage(
             PageId::Player, { [this](QWidget* parent) { return new PlayerPage(*context, parent); }, {}, false, {} });
-        fetchTask.registerParser("取列表", [this] { catalogue()->ParseCatalogueList(); });
-        fetchTask.registerParser("播放器", [this] { ParseBookPage(*context); });
+        fetchTask.registerParser(
+            PageTask::CatalogueList, [this](const FetchedPage& page) { catalogue()->ParseCatalogueList(page); });
+        fetchTask.registerParser(PageTask::BookPage, [this](const FetchedPage& page) { ParseBookPage(*context, page); });
         return true;
     }
 
@@ -70,7 +71,7 @@ struct BookPagesRig {
     RecordingDesktop desktop;
     PageHost host { desktop };
     FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
+    FetchTask fetchTask { host, desktop, facility };
     ListeningHistory history { "" };
     std::unique_ptr<MpvMediaPlayer> mpv;
     std::unique_ptr<SessionRig> rig;

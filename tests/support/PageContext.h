@@ -19,7 +19,7 @@ struct PageContext {
     RecordingDesktop desktop;
     PageHost host { desktop };
     FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
+    FetchTask fetchTask { host, desktop, facility };
     FakeMediaPlayer player;
     SessionRig rig { player, state, desktop };
     ListeningSession& session = rig.session;

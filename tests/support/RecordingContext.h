@@ -22,7 +22,7 @@ struct RecordingContext {
     RecordingDesktop desktop;
     RecordingNavigation navigation;
     FetchFacility facility;
-    FetchTask fetchTask { state, navigation, desktop, facility };
+    FetchTask fetchTask { navigation, desktop, facility };
     FakeMediaPlayer player;
     SessionRig rig { player, state, desktop };
     ListeningSession& session = rig.session;

@@ -274,7 +274,7 @@ protected:
     FakeNavigation m_navigation;
     HandOverDesktop m_desktop;
     FetchFacility m_facility;
-    FetchTask m_fetchTask { m_state, m_navigation, m_desktop, m_facility };
+    FetchTask m_fetchTask { m_navigation, m_desktop, m_facility };
     SilentPlayer m_player;
     SessionRig m_rig { m_player, m_state, m_desktop };
     ListeningHistory m_history { "" };

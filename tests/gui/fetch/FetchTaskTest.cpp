@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,10 +24,12 @@
 
 namespace {
 
-const char* const taskNames[] = { "播放器", "取列表", "取打包地址", "打包下载方法", "取搜索结果吧" };
+const PageTask pageTasks[]
+    = { PageTask::BookPage, PageTask::CatalogueList, PageTask::PackageList, PageTask::PackagePage, PageTask::SearchResults };
 
 struct Parsed {
-    std::string taskName;
+    PageTask task;
+    std::string address;
     std::string pageText;
 };
 
@@ -41,10 +44,16 @@ protected:
         host.registerPage(PageId::Catalogue, { namedPage("CataloguePage"), {}, false, {} });
         host.registerPage(PageId::Splash, { namedPage("SplashPage"), {}, true, {} });
         host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
-        for (const char* name : taskNames) {
-            fetchTask.registerParser(name, [this, name] { parsed.push_back({ name, state.PageText }); });
+        for (PageTask task : pageTasks) {
+            fetchTask.registerParser(task, [this, task](const FetchedPage& page) {
+                EXPECT_EQ(page.task, task);
+                parsed.push_back({ task, page.address, page.text });
+            });
         }
-        QObject::connect(&facility, &FetchFacility::message, [this](const QString& text) { messages << text; });
+        QObject::connect(&facility, &FetchFacility::progress, [this](const ::FetchProgress& step) {
+            if (step.kind == FetchFacility::StepMessage)
+                messages << step.message;
+        });
     }
 
     static std::function<QWidget*(QWidget*)> namedPage(const char* name)
@@ -58,13 +67,11 @@ protected:
 
     LoadingPage* loading() { return qobject_cast<LoadingPage*>(host.loadPage(PageId::Loading)); }
 
-    // What a requesting page does: set the address and the task, cover itself, start.
-    void startFetch(const std::string& path, const std::string& taskName)
+    // What a requesting page does: cover itself, start its request.
+    void startFetch(const std::string& path, PageTask task)
     {
-        state.FetchAddress = site.base() + path;
-        state.TaskName = taskName;
         host.showPageWindow(PageId::Loading);
-        fetchTask.StartFetch();
+        fetchTask.StartFetch({ site.base() + path, task });
     }
 
     bool waitForIdle()
@@ -72,9 +79,9 @@ protected:
         return QTest::qWaitFor([this] { return !facility.isTransferring(); }, 60000);
     }
 
-    bool fetch(const std::string& path, const std::string& taskName)
+    bool fetch(const std::string& path, PageTask task)
     {
-        startFetch(path, taskName);
+        startFetch(path, task);
         return waitForIdle();
     }
 
@@ -84,14 +91,14 @@ protected:
     RecordingDesktop desktop;
     PageHost host { desktop };
     FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
+    FetchTask fetchTask { host, desktop, facility };
     std::vector<Parsed> parsed;
     QStringList messages;
 };
 
 TEST_F(FetchTaskTest, TheLogTakesEveryMessageOnItsOwnLineAfterTheDesignText)
 {
-    ASSERT_TRUE(fetch("/big/bytes_2500", "没有这个任务"));
+    ASSERT_TRUE(fetch("/big/bytes_2500", PageTask::PackagePage));
     ASSERT_GE(messages.size(), 5);
 
     QString expected = QStringLiteral("读取信息中...");
@@ -106,11 +113,12 @@ TEST_F(FetchTaskTest, TheLogTakesEveryMessageOnItsOwnLineAfterTheDesignText)
     EXPECT_EQ(loading()->completionBar()->width(), 200);
     EXPECT_EQ(loading()->thirdCaption()->text(), QString());
     EXPECT_EQ(loading()->thirdBar()->width(), 0);
-    EXPECT_EQ(state.PageText.size(), 2500u);
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(parsed[0].pageText.size(), 2500u);
 
     // Until a parser resets the page, the next fetch appends to the same log.
     const QString firstLog = loading()->logLabel()->text();
-    ASSERT_TRUE(fetch("/big/bytes_10", ""));
+    ASSERT_TRUE(fetch("/big/bytes_10", PageTask::PackagePage));
     EXPECT_TRUE(loading()->logLabel()->text().startsWith(firstLog + QStringLiteral("正在解析域名 [127.0.0.1]\r\n")));
 
     fetchTask.ResetLoadingPage();
@@ -145,12 +153,11 @@ TEST_P(FetchProgress, CaptionAndBarFollowTheTruncatedPercentage)
     };
     std::vector<Shown> shown;
     // Connected after the fetch task, so it sees the page as the report left it.
-    QObject::connect(&facility, &FetchFacility::status, [&](int kind) {
-        if (kind == FetchFacility::BlockReceived)
-            shown.push_back(
-                { facility.doneLength(), loading()->progressCaption()->text(), loading()->progressBar()->width() });
+    QObject::connect(&facility, &FetchFacility::progress, [&](const ::FetchProgress& step) {
+        if (step.kind == FetchFacility::BlockReceived)
+            shown.push_back({ step.done, loading()->progressCaption()->text(), loading()->progressBar()->width() });
     });
-    ASSERT_TRUE(fetch("/big/bytes_100", "取列表"));
+    ASSERT_TRUE(fetch("/big/bytes_100", PageTask::CatalogueList));
 
     auto at = std::find_if(shown.begin(), shown.end(), [&](const Shown& s) { return s.done == c.done; });
     ASSERT_NE(at, shown.end());
@@ -183,34 +190,34 @@ INSTANTIATE_TEST_SUITE_P(Reports, FetchProgress,
         ProgressCase { "NoAnnouncedLength", withoutLength(), 100, "分析中0%", 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FetchTaskTest, ASecondStartWhileAPageArrivesIsRefusedAndThePageStillReachesItsParser)
+// The listener's newest request wins: a second start while a page arrives stops the
+// first one, whose page reaches no parser, and the second page is the one parsed.
+TEST_F(FetchTaskTest, ASecondStartWhileAPageArrivesReplacesIt)
 {
     bool restarted = false;
-    QObject::connect(&facility, &FetchFacility::status, [&](int kind) {
-        // The page file exists by now; a second start must leave it to the running transfer.
-        if (kind == FetchFacility::BlockReceived && !restarted) {
+    QObject::connect(&facility, &FetchFacility::progress, [&](const ::FetchProgress& step) {
+        if (step.kind == FetchFacility::BlockReceived && !restarted) {
             restarted = true;
-            startFetch("/big/bytes_10", "取列表");
+            startFetch("/big/bytes_10", PageTask::BookPage);
         }
     });
-    startFetch("/big/bytes_5000", "取列表");
+    startFetch("/big/bytes_5000", PageTask::CatalogueList);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !parsed.empty(); }, 60000));
     ASSERT_TRUE(waitForIdle());
+    QTest::qWait(50);
 
     EXPECT_TRUE(restarted);
-    EXPECT_EQ(desktop.messages, QStringList { QStringLiteral("任务失败！") });
+    EXPECT_TRUE(desktop.messages.isEmpty()) << desktop.messages.join("|").toStdString();
     ASSERT_EQ(parsed.size(), 1u);
-    EXPECT_EQ(parsed[0].taskName, "取列表");
-    EXPECT_EQ(parsed[0].pageText.size(), 5000u);
-    EXPECT_TRUE(host.page(PageId::Loading)->isVisible());
-    int requested = 0;
-    for (const auto& request : site.requests())
-        requested += request.target.starts_with("/big/bytes_");
-    EXPECT_EQ(requested, 1);
+    EXPECT_EQ(parsed[0].task, PageTask::BookPage);
+    EXPECT_EQ(parsed[0].address, site.base() + "/big/bytes_10");
+    EXPECT_EQ(parsed[0].pageText.size(), 10u);
+    EXPECT_EQ(fetchTask.newestRequest()->address, site.base() + "/big/bytes_10");
 }
 
 TEST_F(FetchTaskTest, TheFifthRetryStopsAFailingFetchWhichNeverParsesThePreviousPage)
 {
-    ASSERT_TRUE(fetch("/big/bytes_300", "取列表"));
+    ASSERT_TRUE(fetch("/big/bytes_300", PageTask::CatalogueList));
     ASSERT_EQ(parsed.size(), 1u);
     fetchTask.ResetLoadingPage(); // as every parser does
     host.loadPage(PageId::Splash);
@@ -221,10 +228,9 @@ TEST_F(FetchTaskTest, TheFifthRetryStopsAFailingFetchWhichNeverParsesThePrevious
     refuse.prefix = "/big/bytes_400";
     refuse.refuse = true;
     site.setFault(refuse);
-    ASSERT_TRUE(fetch("/big/bytes_400", "取列表"));
+    ASSERT_TRUE(fetch("/big/bytes_400", PageTask::CatalogueList));
 
     EXPECT_EQ(parsed.size(), 1u);
-    EXPECT_TRUE(state.PageText.empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(FetchTask::PageFile())));
     EXPECT_EQ(messages.count(QStringLiteral("等待0秒后重试")), 5);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("等待"))) << messages.join("|").toStdString();
@@ -237,43 +243,96 @@ TEST_F(FetchTaskTest, TheFifthRetryStopsAFailingFetchWhichNeverParsesThePrevious
     EXPECT_TRUE(host.page(PageId::Loading)->isVisible());
 }
 
+// Why a page did not come is written into the loading page's log, after the steps.
+struct FailureCase {
+    const char* name;
+    DemoSite::Fault fault; // on /big/bytes_600; none: the address's port is closed
+    bool closedPort;
+    const char* logged;
+};
+
+class FetchFailure : public FetchTaskTest, public ::testing::WithParamInterface<FailureCase> { };
+
+TEST_P(FetchFailure, TheLoadingPageLogSaysWhy)
+{
+    const FailureCase& c = GetParam();
+    fetchTask.setTimeoutMs(300);
+    std::string path = "/big/bytes_600";
+    if (c.closedPort) {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        host.showPageWindow(PageId::Loading);
+        fetchTask.StartFetch({ "http://127.0.0.1:" + std::to_string(port) + path, PageTask::CatalogueList });
+        ASSERT_TRUE(waitForIdle());
+    } else {
+        DemoSite::Fault fault = c.fault;
+        fault.prefix = path;
+        site.setFault(fault);
+        ASSERT_TRUE(fetch(path, PageTask::CatalogueList));
+    }
+
+    EXPECT_TRUE(parsed.empty());
+    EXPECT_TRUE(loading()->logLabel()->text().contains(QString::fromUtf8(c.logged)))
+        << loading()->logLabel()->text().toStdString();
+    EXPECT_EQ(desktop.messages, QStringList { QStringLiteral("读取失败，您可能没有连接网络!") });
+}
+
+DemoSite::Fault answering(int status)
+{
+    DemoSite::Fault fault;
+    fault.status = status;
+    return fault;
+}
+
+DemoSite::Fault hanging()
+{
+    DemoSite::Fault fault;
+    fault.hang = true;
+    return fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, FetchFailure,
+    ::testing::Values(FailureCase { "Refused", {}, true, "读取失败：无法连接服务器（连接被拒绝）\r\n" },
+        FailureCase { "TimedOut", hanging(), false, "读取失败：连接超时\r\n" },
+        FailureCase { "ServerError", answering(500), false, "读取失败：服务器返回 HTTP 500\r\n" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct DispatchCase {
     const char* name;
     int pageSize; // of the page fetched, /big/bytes_<pageSize>
-    const char* taskName;
-    const char* parser; // nullptr: none runs
+    PageTask task;
+    bool parsed; // whether a parser runs
 };
 
 class FetchDispatch : public FetchTaskTest, public ::testing::WithParamInterface<DispatchCase> { };
 
-TEST_P(FetchDispatch, ThePageReachesOnlyTheParserItsTaskNames)
+TEST_P(FetchDispatch, ThePageReachesOnlyTheParserOfItsTask)
 {
     const DispatchCase& c = GetParam();
-    // A parser under a name outside the five is never a destination.
-    fetchTask.registerParser("取书页", [this] { parsed.push_back({ "取书页", state.PageText }); });
-    ASSERT_TRUE(fetch("/big/bytes_" + std::to_string(c.pageSize), c.taskName));
+    ASSERT_TRUE(fetch("/big/bytes_" + std::to_string(c.pageSize), c.task));
 
-    EXPECT_EQ(state.PageText.size(), size_t(c.pageSize));
     // An empty page changes no caption.
     EXPECT_EQ(loading()->completionCaption()->text(), c.pageSize > 0 ? QStringLiteral("整理完成100%") : QString());
     EXPECT_EQ(loading()->completionBar()->width(), c.pageSize > 0 ? 200 : 0);
-    if (c.parser) {
+    if (c.parsed) {
         ASSERT_EQ(parsed.size(), 1u);
-        EXPECT_EQ(parsed[0].taskName, c.parser);
-        EXPECT_EQ(parsed[0].pageText, state.PageText);
+        EXPECT_EQ(parsed[0].task, c.task);
+        EXPECT_EQ(parsed[0].address, site.base() + "/big/bytes_" + std::to_string(c.pageSize));
+        EXPECT_EQ(parsed[0].pageText.size(), size_t(c.pageSize));
     } else {
         EXPECT_TRUE(parsed.empty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TaskNames, FetchDispatch,
-    ::testing::Values(DispatchCase { "BookPage", 700, "播放器", "播放器" },
-        DispatchCase { "List", 700, "取列表", "取列表" },
-        DispatchCase { "PackageList", 700, "取打包地址", "取打包地址" },
-        DispatchCase { "PackageAddress", 700, "打包下载方法", "打包下载方法" },
-        DispatchCase { "SearchResults", 700, "取搜索结果吧", "取搜索结果吧" },
-        DispatchCase { "Empty", 700, "", nullptr }, DispatchCase { "TrailingBlank", 700, "取列表 ", nullptr },
-        DispatchCase { "Unlisted", 700, "取书页", nullptr }, DispatchCase { "EmptyPage", 0, "取列表", nullptr }),
+INSTANTIATE_TEST_SUITE_P(Tasks, FetchDispatch,
+    ::testing::Values(DispatchCase { "BookPage", 700, PageTask::BookPage, true },
+        DispatchCase { "List", 700, PageTask::CatalogueList, true },
+        DispatchCase { "PackageList", 700, PageTask::PackageList, true },
+        DispatchCase { "PackageAddress", 700, PageTask::PackagePage, true },
+        DispatchCase { "SearchResults", 700, PageTask::SearchResults, true },
+        DispatchCase { "EmptyPage", 0, PageTask::CatalogueList, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

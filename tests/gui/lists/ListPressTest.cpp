@@ -192,7 +192,7 @@ protected:
     RecordingNavigation m_navigation;
     RecordingDesktop m_desktop;
     FetchFacility m_facility;
-    FetchTask m_task { m_state, m_navigation, m_desktop, m_facility };
+    FetchTask m_task { m_navigation, m_desktop, m_facility };
     FakeMediaPlayer m_player;
     SessionRig m_rig { m_player, m_state, m_desktop };
     ListeningHistory m_history { "" };

@@ -383,9 +383,10 @@ TEST_P(PlayerPageFailureTest, AnEpisodePageWithoutAnAddressOnTheLineShowsTheFail
     m_player.calls.clear();
 
     doubleClickRow(3);
-    ASSERT_TRUE(waitFor([&] { return m_state.PageText == GetParam().page(); }, WaitBoundMs));
+    ASSERT_TRUE(waitFor(
+        [&] { return labelText("透明标签4") == QStringLiteral("播放失败！没有找到本线路的播放地址"); }, WaitBoundMs));
+    EXPECT_EQ(m_server.requestsFor("/ep/4.htm"), 1u);
     EXPECT_EQ(m_player.calls, std::vector<std::string> { "stop" });
-    EXPECT_EQ(labelText("透明标签4"), QStringLiteral("播放失败！没有找到本线路的播放地址"));
     EXPECT_EQ(labelText("透明标签3"), QStringLiteral("第4集.mp3"));
     EXPECT_FALSE(button(1)->isChecked());
     EXPECT_FALSE(poll()->isActive());

@@ -41,7 +41,7 @@ struct RadioTestContext {
     QuitCountingNavigation navigation;
     RecordingDesktop desktop;
     FetchFacility facility;
-    FetchTask fetchTask { state, navigation, desktop, facility };
+    FetchTask fetchTask { navigation, desktop, facility };
     ListeningHistory history { "" };
     SessionRig rig;
     AppContext ctx;

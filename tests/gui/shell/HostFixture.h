@@ -57,7 +57,7 @@ protected:
     RecordingDesktop desktop;
     PageHost host { desktop };
     FetchFacility facility;
-    FetchTask fetchTask { state, host, desktop, facility };
+    FetchTask fetchTask { host, desktop, facility };
     FakeMediaPlayer player;
     SessionRig rig { player, state, desktop };
     ListeningHistory history { "" };
