@@ -109,11 +109,15 @@ Figures runFileDownload(
     FileDownload download;
     QEventLoop loop;
     bool completed = false;
-    QObject::connect(&download, &FileDownload::finished, &loop, [&](FileDownload::Outcome outcome) {
-        completed = outcome == FileDownload::Outcome::Completed;
+    QObject::connect(&download, &FileDownload::finished, &loop, [&](const DownloadResult& result) {
+        completed = result.outcome == FileDownload::Outcome::Completed;
         loop.quit();
     });
-    QObject::connect(&download, &FileDownload::refused, &loop, &QEventLoop::quit);
+    // What the page does with a report: two cells of one row.
+    QObject::connect(&download, &FileDownload::progress, [row](const ProgressFigures& progress) {
+        row->setText(3, QString::number(progress.percent) + QStringLiteral("%"));
+        row->setText(4, QStringLiteral("速度") + QString::number(progress.speed) + QStringLiteral("KB/s"));
+    });
 
     // The heartbeat: how late each tick comes is how long the loop could not run.
     QTimer beat;
@@ -134,14 +138,7 @@ Figures runFileDownload(
         beat.start();
     }
     // As the page does: the start returns at once, the loop stays free.
-    const bool started = download.StartFileDownload(
-        [row](long long, long long, int percent, int speed) {
-            // What the page does with a report: two cells of one row.
-            row->setText(3, QString::number(percent) + QStringLiteral("%"));
-            row->setText(4, QStringLiteral("速度") + QString::number(speed) + QStringLiteral("KB/s"));
-            return 1;
-        },
-        address, target, 5, true);
+    const bool started = download.StartFileDownload({ address, target, 5, true });
     if (started)
         loop.exec();
     const auto end = std::chrono::steady_clock::now();

@@ -115,7 +115,7 @@ void AppCentrePage::startVisitReport()
     m_visitView->setOpenLinks(false);
     m_visitBox = new BrowserBox(this);
     connect(m_visitBox, &BrowserBox::documentLoaded, this,
-        [this] { m_visitView->setPlainText(fromGbk(m_visitBox->documentText())); });
+        [this](const transfer::Result& result) { m_visitView->setPlainText(fromGbk(result.body)); });
 
     // The page is created once per run, so the visit is reported once per run.
     const std::string address = m_context.state.sites.MakerSiteAddress + "/?kvpa";

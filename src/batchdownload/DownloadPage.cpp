@@ -190,8 +190,8 @@ DownloadPage::DownloadPage(AppContext& ctx, QWidget* parent)
 
     m_ctx.fetchTask.registerParser(PageTask::PackageList, [this](const FetchedPage& page) { ParsePackageList(page); });
     m_ctx.fetchTask.registerParser(PageTask::PackagePage, [this](const FetchedPage& page) { CutPackageAddress(page); });
-    connect(&m_fileDownload, &FileDownload::refused, this, &DownloadPage::handleDownloadRefused);
-    connect(&m_fileDownload, &FileDownload::finished, this, &DownloadPage::downloadEnded);
+    connect(&m_fileDownload, &FileDownload::progress, this, &DownloadPage::OnDownloadProgress);
+    connect(&m_fileDownload, &FileDownload::finished, this, &DownloadPage::handleDownloadFinished);
 }
 
 DownloadPage::~DownloadPage()
@@ -454,14 +454,26 @@ void DownloadPage::CutPackageAddress(const FetchedPage& page)
 
 void DownloadPage::DownloadWorker()
 {
+    DownloadRequest request;
+    request.address = m_job.FileAddress;
+    request.savePath = std::filesystem::path(m_job.SavePath.toStdU16String());
+    request.attempts = 5;
+    request.resume = true;
     FileDownload::Refusal refusal = FileDownload::Refusal::None;
     // Returns at once; the length is learnt on the download's own thread.
-    const bool started
-        = m_fileDownload.StartFileDownload([this](long long total, long long soFar, int percent,
-                                               int speed) { return OnDownloadProgress(total, soFar, percent, speed); },
-            m_job.FileAddress, std::filesystem::path(m_job.SavePath.toStdU16String()), 5, true, &refusal);
-    if (!started)
+    if (!m_fileDownload.StartFileDownload(request, &refusal))
         handleDownloadRefused(refusal);
+}
+
+void DownloadPage::handleDownloadFinished(const DownloadResult& result)
+{
+    // A completed download has said so with its report of 100; one that broke off keeps
+    // its last percent in the row.
+    if (result.outcome == FileDownload::Outcome::Refused) {
+        handleDownloadRefused(result.refusal);
+        return;
+    }
+    emit downloadEnded();
 }
 
 void DownloadPage::handleDownloadRefused(FileDownload::Refusal refusal)
@@ -473,15 +485,12 @@ void DownloadPage::handleDownloadRefused(FileDownload::Refusal refusal)
     emit downloadEnded();
 }
 
-int DownloadPage::OnDownloadProgress(long long totalBytes, long long bytesSoFar, int percent, int speed)
+void DownloadPage::OnDownloadProgress(const ProgressFigures& figures)
 {
-    Q_UNUSED(totalBytes);
-    Q_UNUSED(bytesSoFar);
-    setJobState(QString::number(percent) + QStringLiteral("%"),
-        QStringLiteral("速度") + QString::number(speed) + QStringLiteral("KB/s"));
-    if (percent == 100)
+    setJobState(QString::number(figures.percent) + QStringLiteral("%"),
+        QStringLiteral("速度") + QString::number(figures.speed) + QStringLiteral("KB/s"));
+    if (figures.percent == 100)
         m_ctx.desktop.showMessage(QStringLiteral("下载成功！"));
-    return 1;
 }
 
 void DownloadPage::setJobState(const QString& progress, const QString& speed)

@@ -51,8 +51,8 @@ public:
     void CutPackageAddress(const FetchedPage& page);
     // Starts the file download of the job; returns at once.
     void DownloadWorker();
-    // A report of the file download, on the user-interface thread. Non-zero: go on.
-    int OnDownloadProgress(long long totalBytes, long long bytesSoFar, int percent, int speed);
+    // A report of the file download, on the user-interface thread.
+    void OnDownloadProgress(const ProgressFigures& figures);
 
     [[nodiscard]] const std::string& downloadListPrefix() const { return m_downloadListPrefix; }
     [[nodiscard]] const DownloadJob& job() const { return m_job; }
@@ -77,6 +77,7 @@ private:
     [[nodiscard]] int rowOfPackage(const std::string& packageAddress) const;
     [[nodiscard]] static std::string packageAddressOf(const QTreeWidgetItem* item);
     [[nodiscard]] int shownNumber(const QLabel* label) const;
+    void handleDownloadFinished(const DownloadResult& result);
     void handleDownloadRefused(FileDownload::Refusal refusal);
 
     AppContext& m_ctx;

@@ -31,6 +31,26 @@ bool canOpenTmp(const std::filesystem::path& path, bool resume)
     return true;
 }
 
+std::string reasonFor(transfer::Outcome outcome)
+{
+    transfer::Result result;
+    result.outcome = outcome;
+    return transfer::failureReason(result);
+}
+
+// Why the last transfer did not bring the file. This download stops an answer it cannot
+// use (an error status) itself; then the status is the reason, not the stop.
+std::string failureOf(const transfer::Result& result)
+{
+    if (result.outcome == transfer::Outcome::StoppedByObserver && result.status > 0) {
+        transfer::Result answered;
+        answered.status = result.status;
+        answered.outcome = transfer::Outcome::Completed;
+        return transfer::failureReason(answered);
+    }
+    return transfer::failureReason(result);
+}
+
 } // namespace
 
 ProgressFigures progressFigures(long long startLength, long long announced, long long received, double seconds)
@@ -44,7 +64,6 @@ ProgressFigures progressFigures(long long startLength, long long announced, long
 }
 
 struct FileDownload::Transfer : transfer::Observer {
-    ProgressHandler handler;
     transfer::Request request;
     std::filesystem::path savePath;
     int attempts = 1;
@@ -94,7 +113,6 @@ struct FileDownload::Transfer : transfer::Observer {
         offset = fileOffset;
         announced = pendingAnnounced;
         bodyBegun = true;
-        owner->deliverStarted();
     }
 
     bool received(std::string_view bytes) override
@@ -151,15 +169,14 @@ void FileDownload::cancel()
     d->current->abort.abort();
 }
 
-bool FileDownload::StartFileDownload(ProgressHandler handler, const std::string& address,
-    const std::filesystem::path& savePath, int attempts, bool resume, Refusal* refusal)
+bool FileDownload::StartFileDownload(const DownloadRequest& download, Refusal* refusal)
 {
     const auto answer = [refusal](Refusal why) {
         if (refusal)
             *refusal = why;
         return why == Refusal::None;
     };
-    if (!isWebAddress(address))
+    if (!isWebAddress(download.address))
         return answer(Refusal::NotWebAddress);
     if (d->running)
         return answer(Refusal::Busy);
@@ -167,19 +184,18 @@ bool FileDownload::StartFileDownload(ProgressHandler handler, const std::string&
     auto transfer = std::make_shared<Transfer>();
     transfer->self = transfer;
     transfer->owner = this;
-    transfer->handler = std::move(handler);
-    transfer->savePath = savePath;
-    transfer->attempts = attempts;
+    transfer->savePath = download.savePath;
+    transfer->attempts = download.attempts;
     transfer::Request& request = transfer->request;
-    request.address = address;
-    request.targetFile = savePath;
+    request.address = download.address;
+    request.targetFile = download.savePath;
     request.targetFile += ".tmp";
     request.connectTimeoutMs = d->timeoutSeconds * 1000L;
     request.stallTimeoutMs = d->timeoutSeconds * 1000L;
     request.receiveBufferBytes = kReceiveBufferBytes;
-    if (!canOpenTmp(request.targetFile, resume))
+    if (!canOpenTmp(request.targetFile, download.resume))
         return answer(Refusal::CannotWriteFile);
-    if (resume) {
+    if (download.resume) {
         std::error_code error;
         const auto length = std::filesystem::file_size(request.targetFile, error);
         transfer->offset = error ? 0 : static_cast<long long>(length);
@@ -207,7 +223,6 @@ void FileDownload::runTransfer(const std::shared_ptr<Transfer>& t)
             whole = true;
             t->announced = 0;
             t->offset = result.fileOffset;
-            deliverStarted();
             break;
         }
         if (result.outcome == transfer::Outcome::StartAgain) {
@@ -220,19 +235,33 @@ void FileDownload::runTransfer(const std::shared_ptr<Transfer>& t)
         break;
     }
 
+    DownloadResult end;
+    end.address = t->request.address;
+    end.filePath = t->savePath;
+    end.status = result.status;
     if (!t->bodyBegun && !whole) {
-        if (t->stopped)
-            deliverRefusal(Refusal::Cancelled);
-        else if (t->lengthUnknown || result.outcome == transfer::Outcome::StartAgain)
-            deliverRefusal(Refusal::LengthUnknown);
-        else if (cannotWrite)
-            deliverRefusal(Refusal::CannotWriteFile);
-        else
-            deliverRefusal(Refusal::CannotOpenAddress); // no usable answer: connection, address or an error
+        end.outcome = Outcome::Refused;
+        end.error = failureOf(result);
+        if (t->stopped) {
+            end.refusal = Refusal::Cancelled;
+            end.error = reasonFor(transfer::Outcome::Aborted);
+        } else if (t->lengthUnknown) {
+            end.refusal = Refusal::LengthUnknown;
+            end.error = "无法得知文件大小";
+        } else if (result.outcome == transfer::Outcome::StartAgain) {
+            end.refusal = Refusal::LengthUnknown;
+        } else if (cannotWrite) {
+            end.refusal = Refusal::CannotWriteFile;
+        } else {
+            end.refusal = Refusal::CannotOpenAddress; // no usable answer: connection, address or an error
+        }
+        deliverEnd(t, std::move(end));
         return;
     }
     if (t->stopped) {
-        deliverEnd(t, Outcome::Cancelled);
+        end.outcome = Outcome::Cancelled;
+        end.error = reasonFor(transfer::Outcome::Aborted);
+        deliverEnd(t, std::move(end));
         return;
     }
 
@@ -255,44 +284,40 @@ void FileDownload::runTransfer(const std::shared_ptr<Transfer>& t)
         last.soFar = last.total;
         last.percent = 100;
     } else {
-        // The total of 0 tells the handler that the transfer broke off; the .tmp stays for a resume.
+        // The total of 0 in the last report marks a transfer that broke off; the .tmp
+        // stays for a resume.
         last.total = 0;
         last.percent = std::min(last.percent, 99);
     }
     deliverReport(t, last);
-    deliverEnd(t, complete ? Outcome::Completed : Outcome::Broken);
-}
-
-void FileDownload::deliverStarted()
-{
-    d->reports.post([this] { emit started(); });
+    end.outcome = complete ? Outcome::Completed : Outcome::Broken;
+    if (!complete) {
+        end.error = failureOf(result);
+        // The transfer itself came through; the .tmp could not become the file.
+        if (end.error.empty())
+            end.error = reasonFor(transfer::Outcome::CannotWriteFile);
+    }
+    deliverEnd(t, std::move(end));
 }
 
 void FileDownload::deliverReport(const std::shared_ptr<Transfer>& transfer, const ProgressFigures& figures)
 {
-    d->reports.post([transfer, figures] {
-        if (transfer->stopped)
-            return;
-        if (transfer->handler(figures.total, figures.soFar, figures.percent, figures.speed) == 0) {
-            transfer->stopped = true;
-            transfer->abort.abort();
+    d->reports.post([this, transfer, figures] {
+        // Nothing more of a download that was cancelled but its end.
+        if (!transfer->stopped)
+            emit progress(figures);
+    });
+}
+
+void FileDownload::deliverEnd(const std::shared_ptr<Transfer>& transfer, DownloadResult result)
+{
+    d->reports.post([this, transfer, result = std::move(result)]() mutable {
+        d->running = false;
+        // A cancel that came while a broken download's end was on its way still counts.
+        if (transfer->stopped && result.outcome == Outcome::Broken) {
+            result.outcome = Outcome::Cancelled;
+            result.error = reasonFor(transfer::Outcome::Aborted);
         }
-    });
-}
-
-void FileDownload::deliverRefusal(Refusal refusal)
-{
-    d->reports.post([this, refusal] {
-        d->running = false;
-        emit refused(refusal);
-    });
-}
-
-void FileDownload::deliverEnd(const std::shared_ptr<Transfer>& transfer, Outcome outcome)
-{
-    d->reports.post([this, transfer, outcome] {
-        d->running = false;
-        // A handler that answered 0 asked for no further word of this download.
-        emit finished(transfer->stopped && outcome != Outcome::Completed ? Outcome::Cancelled : outcome);
+        emit finished(result);
     });
 }

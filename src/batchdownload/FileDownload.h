@@ -1,20 +1,33 @@
 // The resumable file download over the transfer layer (fetch/Transfer.h): one download
 // at a time per object, and the program has one, held by the download page.
-// StartFileDownload returns at once; a thread of this object learns the file's length
-// and writes the body into savePath + ".tmp", which becomes savePath when complete.
-// Every report (progress, started, refused, finished) reaches the thread that owns this
-// object, queued and in order; progress only when the whole percent changes.
+// StartFileDownload takes a request value and returns at once; a thread of this object
+// learns the file's length and writes the body into savePath + ".tmp", which becomes
+// savePath when complete. A download that was set going answers once, with `finished`
+// and a result value; before it, `progress` reports only when the whole percent
+// changes. Both reach the thread that owns this object, queued and in order.
 #pragma once
 
 #include <QObject>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
+// One file to fetch. The address may hold raw GBK names and blanks: they are sent
+// %-escaped.
+struct DownloadRequest {
+    std::string address;
+    std::filesystem::path savePath;
+    // Each attempt opens the address afresh while the length is still unknown; a
+    // failure to open it ends the attempts at once.
+    int attempts = 1;
+    // An existing savePath + ".tmp" is continued from its length.
+    bool resume = false;
+};
+
 // The figures of one progress report. `startLength` is what the .tmp held when this
 // run began: it counts in the bytes so far and in the percent, never in the speed.
+// The last report of a download that broke off has a total of 0 and keeps its percent.
 struct ProgressFigures {
     long long total = 0;
     long long soFar = 0;
@@ -24,19 +37,22 @@ struct ProgressFigures {
 [[nodiscard]] ProgressFigures progressFigures(
     long long startLength, long long announced, long long received, double seconds);
 
+struct DownloadResult;
+
 class FileDownload : public QObject {
     Q_OBJECT
 public:
-    // total bytes, bytes so far, percent, speed in KB/s; answering 0 ends the download
-    // without further reports.
-    using ProgressHandler = std::function<int(long long total, long long soFar, int percent, int speed)>;
-
-    enum class Outcome { Completed, Broken, Cancelled };
+    enum class Outcome {
+        Completed, // the file is at savePath
+        Broken, // the transfer broke off; the .tmp stays for a resume
+        Cancelled, // cancel() came after the body had begun
+        Refused, // the download never began: DownloadResult::refusal says why
+    };
     Q_ENUM(Outcome)
 
-    // Why a download did not start.
+    // Why a download did not begin.
     enum class Refusal {
-        None, // it started
+        None, // it began
         Busy, // another download of this object runs
         NotWebAddress,
         CannotWriteFile, // savePath + ".tmp" cannot be opened or started again
@@ -50,41 +66,44 @@ public:
     ~FileDownload() override;
 
     // Returns at once. False while a download of this object runs, for an address that
-    // is not http or https, or when the temporary file cannot be opened; `refusal`, when
-    // given, then tells which. True when the download has been set going: then either
-    // `started` follows once the length is known, or `refused` when the address cannot
-    // be opened or the length is still unknown after `attempts` tries (each attempt
-    // opens the address afresh; a failure to open it ends the attempts at once). With
-    // `resume`, an existing savePath + ".tmp" is continued from its length. The address
-    // may hold raw GBK names and blanks: they are sent %-escaped.
-    bool StartFileDownload(ProgressHandler handler, const std::string& address, const std::filesystem::path& savePath,
-        int attempts, bool resume, Refusal* refusal = nullptr);
+    // is not http or https, or when the temporary file cannot be opened: nothing more
+    // is reported, and `refusal`, when given, tells which. True when the download has
+    // been set going: exactly one `finished` follows.
+    bool StartFileDownload(const DownloadRequest& request, Refusal* refusal = nullptr);
 
-    // Ends a running download (or its start) as if the handler had answered 0.
+    // Ends a running download, or its start: no progress is reported after it, and
+    // `finished` tells Cancelled (or Refused for Cancelled before the body began).
     void cancel();
 
-    // From an accepted StartFileDownload until its `refused` or `finished` has been handled.
+    // From an accepted StartFileDownload until its `finished` has been handled.
     [[nodiscard]] bool isRunning() const;
 
     // Connection and stall time-outs; 20 s unless a test shortens them.
     void setTimeoutSeconds(int seconds);
 
 signals:
-    // The length is known and the body is on its way; progress reports follow.
-    void started();
-    // A download that StartFileDownload set going could not begin; no report came.
-    void refused(FileDownload::Refusal refusal);
-    // After the last report of a download that had started.
-    void finished(FileDownload::Outcome outcome);
+    void progress(const ProgressFigures& figures);
+    // After the last progress report.
+    void finished(const DownloadResult& result);
 
 private:
     struct Transfer;
     void runTransfer(const std::shared_ptr<Transfer>& transfer);
-    void deliverStarted();
     void deliverReport(const std::shared_ptr<Transfer>& transfer, const ProgressFigures& figures);
-    void deliverRefusal(Refusal refusal);
-    void deliverEnd(const std::shared_ptr<Transfer>& transfer, Outcome outcome);
+    void deliverEnd(const std::shared_ptr<Transfer>& transfer, DownloadResult result);
 
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// How one download that was set going ended.
+struct DownloadResult {
+    std::string address; // as the request had it
+    std::filesystem::path filePath; // the request's savePath
+    FileDownload::Outcome outcome = FileDownload::Outcome::Broken;
+    FileDownload::Refusal refusal = FileDownload::Refusal::None; // with Outcome::Refused
+    long status = 0; // of the last answer; 0: none came
+    // Why it did not complete, in the words of the transfer layer's failureReason
+    // (UTF-8); empty when it completed.
+    std::string error;
 };

@@ -28,8 +28,6 @@ struct BrowserBox::Private {
     {
     }
 
-    std::string documentText;
-    std::string address;
     transfer::AbortSignal abort;
     transfer::ReportQueue reports;
     // Last: its jobs are joined before the queue and the signal they use go.
@@ -54,19 +52,9 @@ BrowserBox::~BrowserBox()
 void BrowserBox::navigate(const std::string& address)
 {
     d->workers.start([this, address] {
-        // The body is the document; an address that is not a web address, or a
-        // transfer that fails, loads an empty one.
         transfer::Result result = transfer::run(documentRequest(address), nullptr, &d->abort);
         if (d->abort.aborted())
             return;
-        d->reports.post([this, address, body = std::move(result.body)]() mutable {
-            d->documentText = std::move(body);
-            d->address = address;
-            emit documentLoaded();
-        });
+        d->reports.post([this, result = std::move(result)] { emit documentLoaded(result); });
     });
 }
-
-const std::string& BrowserBox::documentText() const { return d->documentText; }
-
-const std::string& BrowserBox::address() const { return d->address; }

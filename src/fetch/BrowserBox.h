@@ -1,6 +1,8 @@
-// A browser box that loads an address with a plain request: the body is the
-// document, and each request raises documentLoaded once, on the user-interface thread.
+// A browser box that loads an address with a plain request. Each navigate answers once,
+// on the user-interface thread, with the transfer's result: the body is the document.
 #pragma once
+
+#include "fetch/Transfer.h"
 
 #include <QObject>
 
@@ -14,12 +16,12 @@ public:
 
     // Starts loading at once and returns; safe to call from any thread.
     void navigate(const std::string& address);
-    // The last loaded document, GBK bytes as sent.
-    [[nodiscard]] const std::string& documentText() const;
-    [[nodiscard]] const std::string& address() const;
 
 signals:
-    void documentLoaded();
+    // The answer to one navigate, in the order the answers arrive. The body is the
+    // document as sent (GBK bytes), whatever the status; an address that is not a web
+    // address, or a transfer that failed, loads an empty one and failureReason says why.
+    void documentLoaded(const transfer::Result& result);
 
 private:
     struct Private;

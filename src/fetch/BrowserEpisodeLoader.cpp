@@ -17,14 +17,14 @@ void BrowserEpisodeLoader::requestEpisodePage(int ticket, const std::string& add
 
 void BrowserEpisodeLoader::requestPlayCount(const std::string& address) { m_browser.navigate(address); }
 
-void BrowserEpisodeLoader::handleDocumentLoaded()
+void BrowserEpisodeLoader::handleDocumentLoaded(const transfer::Result& result)
 {
     int ticket = BookSequencer::NoTicket;
-    if (auto waiting = m_pending.find(m_browser.address()); waiting != m_pending.end()) {
+    if (auto waiting = m_pending.find(result.address); waiting != m_pending.end()) {
         ticket = waiting->second.front();
         waiting->second.pop_front();
         if (waiting->second.empty())
             m_pending.erase(waiting);
     }
-    answer(ticket, m_browser.documentText());
+    answer(ticket, result.body);
 }

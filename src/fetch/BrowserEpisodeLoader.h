@@ -3,6 +3,7 @@
 // the listening session with the ticket of the request it answers.
 #pragma once
 
+#include "fetch/Transfer.h"
 #include "playback/BookSequencer.h"
 
 #include <QObject>
@@ -22,7 +23,7 @@ public:
     void requestPlayCount(const std::string& address) override;
 
 private:
-    void handleDocumentLoaded();
+    void handleDocumentLoaded(const transfer::Result& result);
 
     BrowserBox& m_browser;
     // The tickets of the requests still unanswered, by address, oldest first. Two

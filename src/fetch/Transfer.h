@@ -19,11 +19,13 @@
 // | transfer::waitForTransfer       | UI thread waits in a local event loop;| returned when the loop ends         |
 // |                                 | the transfer runs on a worker         |                                     |
 // | PageFetch                       | UI thread (waitForTransfer)           | returned body                       |
-// | BrowserBox                      | UI thread; one worker per navigate    | documentLoaded, queued, in order    |
+// | BrowserBox                      | UI thread; one worker per navigate    | documentLoaded(Result), queued, in  |
+// |                                 |                                       | order, once per navigate            |
 // | FetchFacility                   | UI thread; one worker per task        | message/status, ReportQueue, in     |
 // |                                 |                                       | order, TaskEnded last               |
-// | FileDownload                    | UI thread; one worker per download;   | progress handler, started, refused, |
-// |                                 | StartFileDownload returns at once     | finished: ReportQueue, in order     |
+// | FileDownload                    | UI thread; one worker per download;   | progress(ProgressFigures), then one |
+// |                                 | StartFileDownload returns at once     | finished(DownloadResult) once set   |
+// |                                 | (false: refused there, no answer)     | going: ReportQueue, in order        |
 //
 // What may run inside the wait of waitForTransfer (and so inside every PageFetch on the
 // UI thread): anything the UI thread's event loop delivers. That is timers (the player's

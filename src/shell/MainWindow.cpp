@@ -141,8 +141,8 @@ void MainWindow::buildControls()
     m_newsFrame->setGeometry(164, 36, 548, 16);
     m_newsFrame->hide();
     m_newsBox = new BrowserBox(this);
-    connect(m_newsBox, &BrowserBox::documentLoaded, this, [this] {
-        newsView()->showPage(m_newsBox->documentText(), m_newsBox->address());
+    connect(m_newsBox, &BrowserBox::documentLoaded, this, [this](const transfer::Result& result) {
+        newsView()->showPage(result.body, result.address);
         m_newsFrame->show();
     });
 

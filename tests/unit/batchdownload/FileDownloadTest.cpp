@@ -6,14 +6,12 @@
 #include "support/FileBytes.h"
 #include "support/WaitFor.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -29,13 +27,6 @@ namespace {
 
 // How long a wait may take before the test gives up.
 constexpr int WaitBoundMs = 60000;
-
-struct Report {
-    long long total;
-    long long soFar;
-    int percent;
-    int speed;
-};
 
 std::shared_ptr<const std::string> makeBody(size_t size)
 {
@@ -61,29 +52,6 @@ int freePort()
     return ntohs(where.sin_port);
 }
 
-// Starts a download and waits until it has begun or was refused, which the start no
-// longer waits for itself: true once the length is known, false with `refusal` told.
-bool startAndSettle(FileDownload& download, FileDownload::ProgressHandler handler, const std::string& address,
-    const fs::path& save, int attempts, FileDownload::Refusal* refusal = nullptr)
-{
-    std::optional<bool> begun;
-    FileDownload::Refusal why = FileDownload::Refusal::None;
-    const QMetaObject::Connection started = QObject::connect(&download, &FileDownload::started, [&] { begun = true; });
-    const QMetaObject::Connection refused
-        = QObject::connect(&download, &FileDownload::refused, [&](FileDownload::Refusal laterRefusal) {
-              why = laterRefusal;
-              begun = false;
-          });
-    if (!download.StartFileDownload(std::move(handler), address, save, attempts, true, &why))
-        begun = false;
-    (void)waitFor([&] { return begun.has_value(); }, WaitBoundMs);
-    QObject::disconnect(started);
-    QObject::disconnect(refused);
-    if (refusal)
-        *refusal = why;
-    return begun.value_or(false);
-}
-
 class FileDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,8 +60,15 @@ protected:
         m_save = fs::path(m_dir.path().toStdString()) / "book.zip";
         m_tmp = m_save;
         m_tmp += ".tmp";
-        QObject::connect(
-            &m_download, &FileDownload::finished, [this](FileDownload::Outcome outcome) { m_outcome = outcome; });
+        QObject::connect(&m_download, &FileDownload::progress, [this](const ProgressFigures& figures) {
+            m_reports.push_back(figures);
+            if (m_cancelOnReport)
+                m_download.cancel();
+        });
+        QObject::connect(&m_download, &FileDownload::finished, [this](const DownloadResult& result) {
+            m_result = result;
+            ++m_ends;
+        });
     }
 
     void serve(size_t size)
@@ -102,28 +77,30 @@ protected:
         m_server.addFile("/dl/files/book.zip", m_body);
     }
 
-    bool start(int attempts = 5, std::function<int()> answer = nullptr)
-    {
-        return startAt(m_server.address("/dl/files/book.zip"), attempts, std::move(answer));
-    }
+    bool start(int attempts = 5) { return startAt(m_server.address("/dl/files/book.zip"), attempts); }
 
-    bool startAt(const std::string& address, int attempts = 5, std::function<int()> answer = nullptr)
+    // Starts a download and waits until it has reported progress or ended, which the
+    // start does not wait for itself: true once it has begun, false with m_refusal told.
+    bool startAt(const std::string& address, int attempts = 5, const fs::path& save = {})
     {
-        m_outcome.reset();
+        m_result.reset();
+        m_ends = 0;
         m_reports.clear();
         m_refusal = FileDownload::Refusal::None;
-        return startAndSettle(
-            m_download,
-            [this, answer](long long total, long long soFar, int percent, int speed) {
-                m_reports.push_back({ total, soFar, percent, speed });
-                return answer ? answer() : 1;
-            },
-            address, m_save, attempts, &m_refusal);
+        const DownloadRequest request { address, save.empty() ? m_save : save, attempts, true };
+        if (!m_download.StartFileDownload(request, &m_refusal))
+            return false;
+        (void)waitFor([this] { return !m_reports.empty() || m_result.has_value(); }, WaitBoundMs);
+        if (m_result && m_result->outcome == FileDownload::Outcome::Refused) {
+            m_refusal = m_result->refusal;
+            return false;
+        }
+        return !m_reports.empty() || m_result.has_value();
     }
 
     bool waitForEnd()
     {
-        return waitFor([this] { return m_outcome.has_value(); }, WaitBoundMs);
+        return waitFor([this] { return m_result.has_value(); }, WaitBoundMs);
     }
 
     QTemporaryDir m_dir;
@@ -132,8 +109,10 @@ protected:
     LoopbackFileServer m_server;
     std::shared_ptr<const std::string> m_body;
     FileDownload m_download;
-    std::vector<Report> m_reports;
-    std::optional<FileDownload::Outcome> m_outcome;
+    std::vector<ProgressFigures> m_reports;
+    bool m_cancelOnReport = false;
+    std::optional<DownloadResult> m_result;
+    int m_ends = 0;
     FileDownload::Refusal m_refusal = FileDownload::Refusal::None;
 };
 
@@ -142,8 +121,14 @@ TEST_F(FileDownloadTest, CompleteDownloadReportsOnceAt100AndLeavesTheServedBytes
     serve(3'000'000);
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForEnd());
+    settle(200);
 
-    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    EXPECT_EQ(m_ends, 1);
+    EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Completed);
+    EXPECT_EQ(m_result->address, m_server.address("/dl/files/book.zip"));
+    EXPECT_EQ(m_result->filePath, m_save);
+    EXPECT_EQ(m_result->status, 200);
+    EXPECT_EQ(m_result->error, "");
     ASSERT_FALSE(m_reports.empty());
     int hundreds = 0;
     for (size_t i = 0; i < m_reports.size(); ++i) {
@@ -173,7 +158,7 @@ TEST_F(FileDownloadTest, ResumeAsksForTheRestAndCountsTheTmpInBytesSoFar)
     ASSERT_EQ(m_server.requests().size(), 1u);
     EXPECT_EQ(m_server.requests()[0].range, "bytes=1000-");
     ASSERT_FALSE(m_reports.empty());
-    const Report& first = m_reports.front();
+    const ProgressFigures& first = m_reports.front();
     EXPECT_EQ(first.total, 200'000);
     EXPECT_GT(first.soFar, 1000);
     EXPECT_EQ(first.percent, first.soFar * 100 / 200'000);
@@ -201,7 +186,7 @@ TEST_F(FileDownloadTest, AnswerThatIsNotTheAskedRangeStartsTheTmpAgain)
         m_server.setFaults(c.faults);
         ASSERT_TRUE(start()) << c.name;
         ASSERT_TRUE(waitForEnd()) << c.name;
-        EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed) << c.name;
+        EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Completed) << c.name;
         EXPECT_TRUE(readFile(m_save) == *m_body) << c.name;
         EXPECT_FALSE(fs::exists(m_tmp)) << c.name;
         ASSERT_FALSE(m_reports.empty()) << c.name;
@@ -218,7 +203,7 @@ TEST_F(FileDownloadTest, TmpHoldingTheWholeFileBecomesTheFile)
     writeFile(m_tmp, *m_body);
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Completed);
     ASSERT_EQ(m_reports.size(), 1u);
     EXPECT_EQ(m_reports[0].percent, 100);
     EXPECT_EQ(m_reports[0].total, 70'000);
@@ -235,12 +220,14 @@ TEST_F(FileDownloadTest, DroppedConnectionKeepsTheTmpAndTheNextDownloadCompletes
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForEnd());
 
-    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Broken);
+    EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Broken);
+    EXPECT_EQ(m_result->status, 200);
+    EXPECT_EQ(m_result->error, "连接中断");
     ASSERT_FALSE(m_reports.empty());
     EXPECT_EQ(m_reports.back().total, 0);
     EXPECT_EQ(m_reports.back().soFar, 120'000);
     EXPECT_EQ(m_reports.back().percent, 40);
-    for (const Report& report : m_reports)
+    for (const ProgressFigures& report : m_reports)
         EXPECT_LT(report.percent, 100);
     EXPECT_FALSE(fs::exists(m_save));
     EXPECT_EQ(fs::file_size(m_tmp), 120'000u);
@@ -248,7 +235,7 @@ TEST_F(FileDownloadTest, DroppedConnectionKeepsTheTmpAndTheNextDownloadCompletes
     m_server.setFaults({});
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Completed);
     ASSERT_EQ(m_server.requests().size(), 2u);
     EXPECT_EQ(m_server.requests()[1].range, "bytes=120000-");
     EXPECT_EQ(m_reports.front().percent, m_reports.front().soFar * 100 / 300'000);
@@ -267,21 +254,21 @@ TEST_F(FileDownloadTest, OneDownloadAtATimeForTheProgramsDownload)
     EXPECT_TRUE(m_download.isRunning());
 
     // The program has one download, held by the download page: a second start of it is
-    // refused at once, before anything is asked of the server.
-    int otherReports = 0;
+    // refused at once, before anything is asked of the server, and answers nothing later.
     const fs::path otherSave = fs::path(m_dir.path().toStdString()) / "other.zip";
+    const DownloadRequest other { m_server.address("/dl/files/book.zip"), otherSave, 5, true };
     FileDownload::Refusal refusal = FileDownload::Refusal::None;
-    EXPECT_FALSE(m_download.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
-        m_server.address("/dl/files/book.zip"), otherSave, 5, true, &refusal));
+    EXPECT_FALSE(m_download.StartFileDownload(other, &refusal));
     EXPECT_EQ(refusal, FileDownload::Refusal::Busy);
-    EXPECT_FALSE(m_download.StartFileDownload([&](long long, long long, int, int) { return ++otherReports; },
-        m_server.address("/dl/files/book.zip"), otherSave, 5, true));
+    EXPECT_FALSE(m_download.StartFileDownload(other));
     EXPECT_EQ(m_server.requests().size(), 1u);
 
     m_server.release();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
-    EXPECT_EQ(otherReports, 0);
+    settle(200);
+    EXPECT_EQ(m_ends, 1);
+    EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Completed);
+    EXPECT_EQ(m_result->filePath, m_save);
     EXPECT_FALSE(fs::exists(otherSave));
     EXPECT_FALSE(fs::exists(fs::path(otherSave) += ".tmp"));
     EXPECT_TRUE(readFile(m_save) == *m_body);
@@ -290,7 +277,7 @@ TEST_F(FileDownloadTest, OneDownloadAtATimeForTheProgramsDownload)
     fs::remove(m_save);
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Completed);
 }
 
 TEST_F(FileDownloadTest, StartIsRefusedWhenTheAddressOrTheFileCannotBeOpened)
@@ -304,42 +291,50 @@ TEST_F(FileDownloadTest, StartIsRefusedWhenTheAddressOrTheFileCannotBeOpened)
         LoopbackFileServer::Faults faults;
         size_t requests;
         Refusal refusal;
+        long status;
+        const char* error; // nullptr: refused by the start itself, with no answer later
     };
     std::vector<Case> cases;
     cases.push_back({ "not a web address", "ftp://127.0.0.1:" + std::to_string(m_server.port()) + "/dl/files/book.zip",
-        m_save, {}, 0, Refusal::NotWebAddress });
-    cases.push_back({ "a local file", "file:///etc/hostname", m_save, {}, 0, Refusal::NotWebAddress });
+        m_save, {}, 0, Refusal::NotWebAddress, 0, nullptr });
+    cases.push_back({ "a local file", "file:///etc/hostname", m_save, {}, 0, Refusal::NotWebAddress, 0, nullptr });
     cases.push_back({ "nobody listening", "http://127.0.0.1:" + std::to_string(freePort()) + "/x.zip", m_save, {}, 0,
-        Refusal::CannotOpenAddress });
-    cases.push_back(
-        { "an address libcurl refuses", "http://127.0.0.1:99999/x.zip", m_save, {}, 0, Refusal::CannotOpenAddress });
-    cases.push_back(
-        { "not found", m_server.address("/dl/files/missing.zip"), m_save, {}, 1, Refusal::CannotOpenAddress });
+        Refusal::CannotOpenAddress, 0, "无法连接服务器（连接被拒绝）" });
+    cases.push_back({ "an address libcurl refuses", "http://127.0.0.1:99999/x.zip", m_save, {}, 0,
+        Refusal::CannotOpenAddress, 0, "地址无效" });
+    cases.push_back({ "not found", m_server.address("/dl/files/missing.zip"), m_save, {}, 1, Refusal::CannotOpenAddress,
+        404, "服务器返回 HTTP 404" });
     LoopbackFileServer::Faults error;
     error.status = 500;
-    cases.push_back(
-        { "server error", m_server.address("/dl/files/book.zip"), m_save, error, 1, Refusal::CannotOpenAddress });
+    cases.push_back({ "server error", m_server.address("/dl/files/book.zip"), m_save, error, 1,
+        Refusal::CannotOpenAddress, 500, "服务器返回 HTTP 500" });
     LoopbackFileServer::Faults redirect;
     redirect.redirectTo = "file:///etc/hostname";
     cases.push_back({ "redirected off the web", m_server.address("/dl/files/book.zip"), m_save, redirect, 1,
-        Refusal::CannotOpenAddress });
+        Refusal::CannotOpenAddress, 302, "地址无效" });
     cases.push_back({ "folder missing", m_server.address("/dl/files/book.zip"),
-        fs::path(m_dir.path().toStdString()) / "absent" / "book.zip", {}, 0, Refusal::CannotWriteFile });
+        fs::path(m_dir.path().toStdString()) / "absent" / "book.zip", {}, 0, Refusal::CannotWriteFile, 0, nullptr });
 
     for (const Case& c : cases) {
         m_server.setFaults(c.faults);
         const size_t before = m_server.requests().size();
-        int reports = 0;
-        Refusal refusal = Refusal::None;
-        EXPECT_FALSE(startAndSettle(
-            m_download, [&](long long, long long, int, int) { return ++reports; }, c.address, c.save, 5, &refusal))
-            << c.name;
-        EXPECT_EQ(refusal, c.refusal) << c.name;
+        EXPECT_FALSE(startAt(c.address, 5, c.save)) << c.name;
+        EXPECT_EQ(m_refusal, c.refusal) << c.name;
         EXPECT_EQ(m_server.requests().size() - before, c.requests) << c.name;
         EXPECT_FALSE(m_download.isRunning()) << c.name;
-        QCoreApplication::processEvents();
-        EXPECT_EQ(reports, 0) << c.name;
+        settle(50);
+        EXPECT_TRUE(m_reports.empty()) << c.name;
         EXPECT_FALSE(fs::exists(c.save)) << c.name;
+        if (!c.error) {
+            EXPECT_FALSE(m_result.has_value()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(m_result.has_value()) << c.name;
+        EXPECT_EQ(m_ends, 1) << c.name;
+        EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Refused) << c.name;
+        EXPECT_EQ(m_result->address, c.address) << c.name;
+        EXPECT_EQ(m_result->status, c.status) << c.name;
+        EXPECT_EQ(m_result->error, c.error) << c.name;
     }
 }
 
@@ -351,22 +346,26 @@ TEST_F(FileDownloadTest, LengthStillUnknownAfterTheAttemptsIsRefused)
     m_server.setFaults(noLength);
     EXPECT_FALSE(start(3));
     EXPECT_EQ(m_refusal, FileDownload::Refusal::LengthUnknown);
+    EXPECT_EQ(m_result->status, 200);
+    EXPECT_EQ(m_result->error, "无法得知文件大小");
     EXPECT_EQ(m_server.requests().size(), 3u);
     EXPECT_FALSE(m_download.isRunning());
     EXPECT_FALSE(fs::exists(m_save));
 }
 
-TEST_F(FileDownloadTest, HandlerAnsweringZeroEndsTheDownloadWithoutFurtherReports)
+TEST_F(FileDownloadTest, CancelAtAReportEndsTheDownloadWithoutFurtherReports)
 {
     serve(2'000'000);
     LoopbackFileServer::Faults hold;
     hold.holdAfter = 100'000;
     m_server.setFaults(hold);
-    ASSERT_TRUE(start(5, [] { return 0; }));
+    m_cancelOnReport = true;
+    ASSERT_TRUE(start());
     ASSERT_TRUE(waitFor([this] { return !m_reports.empty(); }, WaitBoundMs));
     m_server.release();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Cancelled);
+    EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Cancelled);
+    EXPECT_EQ(m_result->error, "已取消");
     EXPECT_EQ(m_reports.size(), 1u);
     EXPECT_FALSE(fs::exists(m_save));
     EXPECT_TRUE(fs::exists(m_tmp));
@@ -397,7 +396,7 @@ TEST_F(FileDownloadTest, NamesInGbkAndBlanksAreAskedForEscapedAndResumeToo)
             const size_t before = m_server.requests().size();
             ASSERT_TRUE(startAt(m_server.address(c.name))) << c.what << ", refused: " << int(m_refusal);
             ASSERT_TRUE(waitForEnd()) << c.what;
-            EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed) << c.what;
+            EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Completed) << c.what;
             ASSERT_EQ(m_server.requests().size(), before + 1) << c.what;
             EXPECT_EQ(m_server.requests().back().path, c.sent) << c.what;
             EXPECT_EQ(m_server.requests().back().range, held > 0 ? "bytes=1234-" : "") << c.what;
@@ -412,7 +411,7 @@ TEST_F(FileDownloadTest, AProxyNamedByTheEnvironmentIsNotTaken)
     EnvironmentProxy proxy;
     ASSERT_TRUE(start()) << "refused: " << int(m_refusal);
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(*m_outcome, FileDownload::Outcome::Completed);
+    EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Completed);
     EXPECT_EQ(m_server.requests().size(), 1u);
     EXPECT_EQ(proxy.connections(), 0);
     EXPECT_TRUE(readFile(m_save) == *m_body);
@@ -431,29 +430,23 @@ TEST_F(FileDownloadTest, StartReturnsAtOnceWhileTheServerHoldsTheAnswer)
     socklen_t length = sizeof where;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length);
     const std::string address = "http://127.0.0.1:" + std::to_string(ntohs(where.sin_port)) + "/dl/files/book.zip";
-    std::optional<FileDownload::Refusal> refused;
-    bool started = false;
-    QObject::connect(&m_download, &FileDownload::refused, [&](FileDownload::Refusal why) { refused = why; });
-    QObject::connect(&m_download, &FileDownload::started, [&] { started = true; });
-    int reports = 0;
     FileDownload::Refusal refusal = FileDownload::Refusal::Busy;
-    ASSERT_TRUE(m_download.StartFileDownload(
-        [&](long long, long long, int, int) { return ++reports; }, address, m_save, 5, true, &refusal));
+    ASSERT_TRUE(m_download.StartFileDownload({ address, m_save, 5, true }, &refusal));
     EXPECT_EQ(refusal, FileDownload::Refusal::None);
     EXPECT_TRUE(m_download.isRunning());
-    // The window goes on meanwhile; the download neither starts nor gives up.
+    // The window goes on meanwhile; the download neither reports nor gives up.
     settle(300);
-    EXPECT_FALSE(refused.has_value());
-    EXPECT_FALSE(started);
+    EXPECT_FALSE(m_result.has_value());
+    EXPECT_TRUE(m_reports.empty());
     EXPECT_TRUE(m_download.isRunning());
 
     m_download.cancel();
-    ASSERT_TRUE(waitFor([&] { return refused.has_value(); }, WaitBoundMs));
-    EXPECT_EQ(*refused, FileDownload::Refusal::Cancelled);
-    EXPECT_FALSE(started);
-    EXPECT_EQ(reports, 0);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(m_result->outcome, FileDownload::Outcome::Refused);
+    EXPECT_EQ(m_result->refusal, FileDownload::Refusal::Cancelled);
+    EXPECT_EQ(m_result->error, "已取消");
+    EXPECT_TRUE(m_reports.empty());
     EXPECT_FALSE(m_download.isRunning());
-    EXPECT_FALSE(m_outcome.has_value());
     ::close(listener);
 }
 

@@ -16,6 +16,8 @@ namespace {
 struct Report {
     std::string address;
     std::string document;
+    long status = 0;
+    std::string reason;
     bool onInterfaceThread = false;
 };
 
@@ -23,8 +25,8 @@ class BrowserBoxTest : public ::testing::Test {
 protected:
     BrowserBoxTest()
     {
-        QObject::connect(&box, &BrowserBox::documentLoaded, [this] {
-            reports.push_back({ box.address(), box.documentText(),
+        QObject::connect(&box, &BrowserBox::documentLoaded, [this](const transfer::Result& result) {
+            reports.push_back({ result.address, result.body, result.status, transfer::failureReason(result),
                 QThread::currentThread() == QCoreApplication::instance()->thread() });
         });
     }
@@ -96,6 +98,8 @@ TEST_F(BrowserBoxTest, AnErrorPageIsStillADocument)
     box.navigate(server.address("/missing"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == 1; }, 20000));
     EXPECT_EQ(reports[0].document, "no such page");
+    EXPECT_EQ(reports[0].status, 404);
+    EXPECT_EQ(reports[0].reason, "服务器返回 HTTP 404");
 }
 
 TEST_F(BrowserBoxTest, OtherSchemesAndDeadAddressesReportAnEmptyDocument)
@@ -104,13 +108,23 @@ TEST_F(BrowserBoxTest, OtherSchemesAndDeadAddressesReportAnEmptyDocument)
     box.navigate(server.address("/first"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == 1; }, 20000));
 
-    const std::string dead = "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x";
-    for (const std::string& address : { std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/x"), dead }) {
+    EXPECT_EQ(reports[0].reason, "");
+
+    const struct {
+        std::string address;
+        const char* reason;
+    } cases[] = {
+        { "file:///etc/hostname", "地址无效" },
+        { "ftp://127.0.0.1/x", "地址无效" },
+        { "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x", "无法连接服务器（连接被拒绝）" },
+    };
+    for (const auto& c : cases) {
         const size_t before = reports.size();
-        box.navigate(address);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == before + 1; }, 20000)) << address;
-        EXPECT_EQ(reports.back().address, address);
-        EXPECT_TRUE(reports.back().document.empty()) << address;
+        box.navigate(c.address);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == before + 1; }, 20000)) << c.address;
+        EXPECT_EQ(reports.back().address, c.address);
+        EXPECT_TRUE(reports.back().document.empty()) << c.address;
+        EXPECT_EQ(reports.back().reason, c.reason) << c.address;
     }
     settle();
     EXPECT_EQ(reports.size(), 4u);
@@ -125,7 +139,7 @@ TEST_F(BrowserBoxTest, ABoxGoneBeforeItsAnswerReportsNothing)
     int loaded = 0;
     {
         BrowserBox shortLived;
-        QObject::connect(&shortLived, &BrowserBox::documentLoaded, [&] { ++loaded; });
+        QObject::connect(&shortLived, &BrowserBox::documentLoaded, [&](const transfer::Result&) { ++loaded; });
         shortLived.navigate(server.address("/hang"));
     }
     settle();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -41,12 +42,13 @@ std::string bareCurlGet(const std::string& address)
 std::string browserBoxGet(const std::string& address)
 {
     BrowserBox box;
-    bool loaded = false;
-    QObject::connect(&box, &BrowserBox::documentLoaded, [&] { loaded = true; });
+    std::optional<std::string> document;
+    QObject::connect(
+        &box, &BrowserBox::documentLoaded, [&](const transfer::Result& result) { document = result.body; });
     box.navigate(address);
-    if (!QTest::qWaitFor([&] { return loaded; }, 60000))
+    if (!QTest::qWaitFor([&] { return document.has_value(); }, 60000))
         return {};
-    return box.documentText();
+    return *document;
 }
 
 std::string fetchFacilityGet(const std::string& address)
