@@ -180,10 +180,13 @@ void openStoredBook(StoredBookFlow flow)
 
 void OpenFavouriteBook(AppContext& context)
 {
-    openFavouriteBook({ context, context.session.takeChoiceTicket(), 0, [] { } });
+    openFavouriteBook({ context, context.session.takeChoiceTicket(), 0, [] {} });
 }
 
-void OpenStoredBook(AppContext& context) { openStoredBook({ context, context.session.takeChoiceTicket(), 0, [] { } }); }
+void OpenStoredBook(AppContext& context)
+{
+    openStoredBook({ context, context.session.takeChoiceTicket(), 0, [] {} });
+}
 
 void ResumeBook(AppContext& context, const HistoryRecord& record)
 {

@@ -6,8 +6,8 @@
 #include "core/Desktop.h"
 #include "core/Gbk.h"
 #include "core/Navigation.h"
-#include "core/SharedState.h"
 #include "core/PageTask.h"
+#include "core/SharedState.h"
 #include "fetch/LoadingHandOver.h"
 #include "widgets/Palette.h"
 

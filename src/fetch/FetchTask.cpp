@@ -116,9 +116,8 @@ void FetchTask::FetchStatusHandler(const FetchProgress& step)
         m_totalLength = step.total;
         break;
     case FetchFacility::BlockReceived: {
-        m_percent = m_totalLength == 0
-            ? 0
-            : static_cast<int>(std::trunc(double(step.done) / double(m_totalLength) * 100.0));
+        m_percent
+            = m_totalLength == 0 ? 0 : static_cast<int>(std::trunc(double(step.done) / double(m_totalLength) * 100.0));
         if (LoadingOperations* page = m_navigation.loadingPage())
             page->showProgress(m_percent);
         break;

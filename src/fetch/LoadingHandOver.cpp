@@ -11,7 +11,8 @@ void coverWithLoadingPage(Navigation& navigation, const std::function<void()>& h
     hideRequester();
 }
 
-void fetchBehindLoadingPage(AppContext& context, const FetchRequest& request, const std::function<void()>& hideRequester)
+void fetchBehindLoadingPage(
+    AppContext& context, const FetchRequest& request, const std::function<void()>& hideRequester)
 {
     coverWithLoadingPage(context.navigation, hideRequester);
     context.fetchTask.StartFetch(request);

@@ -139,7 +139,8 @@ void Application::registerParsers()
         if (CataloguePage* catalogue = cataloguePage())
             catalogue->ParseCatalogueList(page);
     });
-    m_fetchTask.registerParser(PageTask::BookPage, [this](const FetchedPage& page) { ParseBookPage(*m_context, page); });
+    m_fetchTask.registerParser(
+        PageTask::BookPage, [this](const FetchedPage& page) { ParseBookPage(*m_context, page); });
     m_fetchTask.registerParser(PageTask::SearchResults, [this](const FetchedPage& page) {
         if (auto* search = qobject_cast<SearchPage*>(m_host.loadPage(PageId::Search)))
             search->ParseSearchResults(page);

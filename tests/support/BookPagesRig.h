@@ -51,7 +51,8 @@ struct BookPagesRig {
             PageId::Player, { [this](QWidget* parent) { return new PlayerPage(*context, parent); }, {}, false, {} });
         fetchTask.registerParser(
             PageTask::CatalogueList, [this](const FetchedPage& page) { catalogue()->ParseCatalogueList(page); });
-        fetchTask.registerParser(PageTask::BookPage, [this](const FetchedPage& page) { ParseBookPage(*context, page); });
+        fetchTask.registerParser(
+            PageTask::BookPage, [this](const FetchedPage& page) { ParseBookPage(*context, page); });
         return true;
     }
 

@@ -13,6 +13,7 @@
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
 #include "playback/MediaPlayer.h"
+#include "support/FetchRequests.h"
 #include "support/QuietNavigation.h"
 #include "support/RecordingDesktop.h"
 #include "support/SessionRig.h"
@@ -218,7 +219,8 @@ protected:
     };
     Quiet quiet() const
     {
-        return { m_site.requests().size(), m_desktop.sounds.size(), m_state.FetchAddress, m_state.CurrentPage };
+        return { m_site.requests().size(), m_desktop.sounds.size(), requestedAddress(m_fetchTask),
+            m_state.CurrentPage };
     }
     void expectNothingDone(const char* name, const Quiet& before)
     {
@@ -226,7 +228,7 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_FALSE(m_page->isHidden()) << name;
         EXPECT_EQ(m_desktop.sounds.size(), before.sounds) << name;
-        EXPECT_EQ(m_state.FetchAddress, before.fetchAddress) << name;
+        EXPECT_EQ(requestedAddress(m_fetchTask), before.fetchAddress) << name;
         EXPECT_EQ(m_state.CurrentPage, before.currentPage) << name;
         EXPECT_EQ(m_site.requests().size(), before.requests) << name;
     }
@@ -344,8 +346,9 @@ TEST_F(DownloadPageTest, EachCategoryButtonRequestsItsFirstListPage)
         m_state.CurrentPage = 7; // moved by the catalogue page
         const size_t sounds = m_desktop.clickSounds();
         QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_EQ(m_state.FetchAddress, m_site.downloadSite() + "/fenlei/" + std::to_string(c.number) + "_1.html");
-        EXPECT_EQ(m_state.TaskName, "取打包地址");
+        EXPECT_EQ(
+            requestedAddress(m_fetchTask), m_site.downloadSite() + "/fenlei/" + std::to_string(c.number) + "_1.html");
+        EXPECT_EQ(requestedTask(m_fetchTask), PageTask::PackageList);
         EXPECT_EQ(m_state.CurrentPage, 1);
         EXPECT_EQ(m_desktop.clickSounds(), static_cast<int>(sounds) + 1);
         EXPECT_TRUE(m_page->isHidden());
@@ -390,27 +393,27 @@ TEST_F(DownloadPageTest, PagingWithTwentyFivePages)
     const std::string prefix = m_site.downloadSite() + "/fenlei/50_";
 
     clickAndWaitForList("按钮15"); // 尾页
-    EXPECT_EQ(m_state.FetchAddress, prefix + "25.html");
+    EXPECT_EQ(requestedAddress(m_fetchTask), prefix + "25.html");
     EXPECT_EQ(label("标签2")->text(), QStringLiteral("25"));
     expectNothingDone("按钮14", quiet()); // 下页 on the last page
 
     clickAndWaitForList("按钮13"); // 上页
-    EXPECT_EQ(m_state.FetchAddress, prefix + "24.html");
+    EXPECT_EQ(requestedAddress(m_fetchTask), prefix + "24.html");
     EXPECT_EQ(label("标签2")->text(), QStringLiteral("24"));
     expectNothingDone("按钮14", quiet()); // 下页 on the page before the last
 
     clickAndWaitForList("按钮13");
-    EXPECT_EQ(m_state.FetchAddress, prefix + "23.html");
+    EXPECT_EQ(requestedAddress(m_fetchTask), prefix + "23.html");
     clickAndWaitForList("按钮14"); // 下页 from 23
-    EXPECT_EQ(m_state.FetchAddress, prefix + "24.html");
+    EXPECT_EQ(requestedAddress(m_fetchTask), prefix + "24.html");
     EXPECT_EQ(m_state.CurrentPage, 24);
 
     clickAndWaitForList("按钮12"); // 首页
-    EXPECT_EQ(m_state.FetchAddress, prefix + "1.html");
+    EXPECT_EQ(requestedAddress(m_fetchTask), prefix + "1.html");
     EXPECT_EQ(label("标签2")->text(), QStringLiteral("1"));
     expectNothingDone("按钮13", quiet()); // 上页 on the first page
     clickAndWaitForList("按钮14");
-    EXPECT_EQ(m_state.FetchAddress, prefix + "2.html");
+    EXPECT_EQ(requestedAddress(m_fetchTask), prefix + "2.html");
 }
 
 TEST_F(DownloadPageTest, PagingButtonsDoNothingBeforeACategory)
@@ -437,8 +440,7 @@ TEST_F(DownloadPageTest, PageWithoutEntriesEmptiesTheListAndStillSetsThePageNumb
     clickAndWaitForList("按钮1");
     ASSERT_GT(m_list->topLevelItemCount(), 0);
     m_state.CurrentPage = 9;
-    m_state.PageText = fixture("empty_list_page.html");
-    m_page->ParsePackageList();
+    m_page->ParsePackageList(fetchedPage(PageTask::PackageList, fixture("empty_list_page.html")));
     EXPECT_EQ(m_list->topLevelItemCount(), 0);
     EXPECT_EQ(label("标签2")->text(), QStringLiteral("9"));
     EXPECT_EQ(label("标签1")->text(), QStringLiteral("共0部"));
@@ -448,9 +450,9 @@ TEST_F(DownloadPageTest, PageWithoutEntriesEmptiesTheListAndStillSetsThePageNumb
 TEST_F(DownloadPageTest, RightClickOpensTheMenuOnlyOnARowWithAnAddress)
 {
     // Four packages of the fixture and one entry whose address has no end marker.
-    m_state.PageText = fixture("list_page.html")
-        + gbkFromUtf8("<li><span><a href='/yousheng/down5.html' title='《无址》播音：某'>x</a><b>1集</b></li>");
-    m_page->ParsePackageList();
+    m_page->ParsePackageList(fetchedPage(PageTask::PackageList,
+        fixture("list_page.html")
+            + gbkFromUtf8("<li><span><a href='/yousheng/down5.html' title='《无址》播音：某'>x</a><b>1集</b></li>")));
     ASSERT_EQ(m_list->topLevelItemCount(), 5);
     ASSERT_EQ(cell(4, 7), QString());
 
@@ -479,8 +481,8 @@ TEST_F(DownloadPageTest, CompleteDownloadFillsItsRowAndLeavesTheServedFile)
     const DemoSite::Package package = DemoSite::packages(50, 1)[row];
     const QString saveAs = downPath("complete.zip");
     orderDownload(row, saveAs);
-    EXPECT_EQ(m_state.TaskName, "打包下载方法");
-    EXPECT_EQ(m_state.FetchAddress, m_site.downloadSite() + "/down/d_50003.html");
+    EXPECT_EQ(requestedTask(m_fetchTask), PageTask::PackagePage);
+    EXPECT_EQ(requestedAddress(m_fetchTask), m_site.downloadSite() + "/down/d_50003.html");
     EXPECT_TRUE(m_page->isHidden());
     ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 1; }, WaitBoundMs));
 
@@ -610,7 +612,7 @@ TEST_F(DownloadPageTest, PackagePageWithoutTheClosingMarkerLeavesTheRowListed)
     QCoreApplication::processEvents();
 
     // The package page did arrive.
-    EXPECT_NE(m_state.PageText.find("var fUrl="), std::string::npos);
+    EXPECT_EQ(requestedTask(m_fetchTask), PageTask::PackagePage);
     EXPECT_EQ(requestsUnder("/dl/down/").size(), 1u);
     EXPECT_EQ(cell(row, 3), QStringLiteral("-"));
     EXPECT_EQ(cell(row, 4), QStringLiteral("-"));
@@ -635,7 +637,7 @@ TEST_F(DownloadPageTest, CancelledSaveDialogChangesNothingButTheDownFolderExists
     EXPECT_EQ(m_desktop.askedFolders[0], m_dir.path() + "/down");
     EXPECT_EQ(m_desktop.askedNames[0], cell(4, 1) + ".zip");
     EXPECT_FALSE(m_page->isHidden());
-    EXPECT_EQ(m_state.TaskName, "取打包地址");
+    EXPECT_EQ(requestedTask(m_fetchTask), PageTask::PackageList);
     EXPECT_TRUE(m_site.requests().empty());
     EXPECT_EQ(m_page->job().JobRow, 0);
     EXPECT_TRUE(m_page->job().PackagePageAddress.empty());
@@ -646,9 +648,9 @@ TEST_F(DownloadPageTest, CancelledSaveDialogChangesNothingButTheDownFolderExists
 TEST_F(DownloadPageTest, SuggestedFileNameCannotLeaveTheDownFolder)
 {
     m_state.CurrentPage = 1;
-    m_state.PageText = gbkFromUtf8("<li><span><a href='/yousheng/down1.html' target=_blank "
-                                   "title='《../上:下\\*?书》播音：某'>x</a><b>3集</b></li>");
-    m_page->ParsePackageList();
+    m_page->ParsePackageList(fetchedPage(PageTask::PackageList,
+        gbkFromUtf8("<li><span><a href='/yousheng/down1.html' target=_blank "
+                    "title='《../上:下\\*?书》播音：某'>x</a><b>3集</b></li>")));
     ASSERT_EQ(cell(0, 1), QStringLiteral("../上:下\\*?书"));
     orderDownload(0, QString());
     ASSERT_EQ(m_desktop.askedNames.size(), 1);
@@ -835,8 +837,8 @@ TEST_F(DownloadPageTest, ManualDownloadHandsOnlyWebAddressesToTheBrowser)
 
     // A package page whose address is no web address: the download is not begun and the
     // address is not handed on.
-    m_state.PageText = gbkFromUtf8("var fUrl= \"file:///etc/passwd\"; //此处为文件实际下载地址");
-    m_page->CutPackageAddress();
+    m_page->CutPackageAddress(
+        fetchedPage(PageTask::PackagePage, gbkFromUtf8("var fUrl= \"file:///etc/passwd\"; //此处为文件实际下载地址")));
     ASSERT_EQ(m_page->job().FileAddress, "file:///etc/passwd");
     ASSERT_TRUE(waitFor([this] { return m_downloadsEnded == 1; }, WaitBoundMs));
     EXPECT_EQ(m_desktop.messages, QStringList({ QStringLiteral("下载失败！文件地址不是网址：\nfile:///etc/passwd") }));

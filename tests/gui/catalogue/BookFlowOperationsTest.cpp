@@ -2,6 +2,7 @@
 // through their operations, and in which order.
 #include "catalogue/BookFlow.h"
 #include "core/Gbk.h"
+#include "support/FetchRequests.h"
 #include "support/RecordingContext.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,7 @@ TEST_F(BookFlowOperations, ABookPageShowsTheBookAndItsEpisodesOnThePlayerThenThe
         navigation.events.clear();
         navigation.catalogue.kind = c.kind;
         session.CurrentBook.bookPageAddress = c.bookPage;
-        state.PageText = fixture(c.fixture);
-
-        ParseBookPage(context);
+        ParseBookPage(context, fetchedPage(PageTask::BookPage, fixture(c.fixture), c.bookPage));
 
         EXPECT_EQ(episodeAddresses(), c.addresses) << c.fixture;
         EXPECT_EQ(navigation.events,
@@ -66,9 +65,8 @@ TEST_F(BookFlowOperations, ANovelBookPageShowsItsIntroduction)
 {
     navigation.catalogue.kind = ContentKind::Novels;
     session.CurrentBook.bookPageAddress = Site + "/yousheng/7/play_7_0.htm";
-    state.PageText = fixture("book/novel.htm");
-
-    ParseBookPage(context);
+    ParseBookPage(
+        context, fetchedPage(PageTask::BookPage, fixture("book/novel.htm"), session.CurrentBook.bookPageAddress));
 
     EXPECT_EQ(fromGbk(navigation.player.introduction).toStdString(), ":</strong>:<P>夜雨：一部悬疑小说<P>共三集");
     ASSERT_EQ(navigation.player.episodes.size(), 3u);
@@ -83,8 +81,8 @@ TEST_F(BookFlowOperations, ChoosingABookPutsTheLoadingPageInFrontThenFetchesItsB
 
     EXPECT_EQ(fromGbk(session.CurrentBook.title).toStdString(), "夜雨");
     EXPECT_EQ(session.CurrentBook.coverAddress, Site + "/pic/7.jpg");
-    EXPECT_EQ(state.FetchAddress, Site + "/yousheng/7/play_7_0.htm");
-    EXPECT_EQ(state.TaskName, "播放器");
+    EXPECT_EQ(requestedAddress(fetchTask), Site + "/yousheng/7/play_7_0.htm");
+    EXPECT_EQ(requestedTask(fetchTask), PageTask::BookPage);
     EXPECT_EQ(desktop.sounds, std::vector<Desktop::Sound> { Desktop::Sound::Click });
     // The loading page comes in front of the pages it stands for before the fetch starts;
     // the cover and the title are put up while the book page downloads.
@@ -106,5 +104,5 @@ TEST_F(BookFlowOperations, ARowWithoutABookPageSaysTheAddressIsWrongAndShowsNoth
 
     EXPECT_EQ(desktop.messages, QStringList { QStringLiteral("播放失败！地址错误") });
     EXPECT_TRUE(navigation.events.empty());
-    EXPECT_TRUE(state.FetchAddress.empty());
+    EXPECT_TRUE(requestedAddress(fetchTask).empty());
 }

@@ -3,6 +3,7 @@
 // around a list page.
 #include "catalogue/CataloguePage.h"
 #include "core/Gbk.h"
+#include "support/FetchRequests.h"
 #include "support/RecordingContext.h"
 
 #include <QTabWidget>
@@ -87,15 +88,14 @@ TEST_F(CatalogueOperationsTest, AListPageIsFetchedBehindTheLoadingPageAndShownIn
 
     page.LoadCategoryPage();
 
-    EXPECT_EQ(state.FetchAddress, Site + "/yousheng/lei_129_2.htm");
-    EXPECT_EQ(state.TaskName, "取列表");
+    EXPECT_EQ(requestedAddress(fetchTask), Site + "/yousheng/lei_129_2.htm");
+    EXPECT_EQ(requestedTask(fetchTask), PageTask::CatalogueList);
     ASSERT_GE(navigation.events.size(), 2u);
     EXPECT_EQ(navigation.events[0], "show Loading");
     EXPECT_EQ(navigation.events[1], "hide Catalogue");
 
     navigation.events.clear();
-    state.PageText = fixture("catalogue/list-page.htm");
-    page.ParseCatalogueList();
+    page.ParseCatalogueList(fetchedPage(PageTask::CatalogueList, fixture("catalogue/list-page.htm")));
 
     EXPECT_GT(list("超级列表框1")->topLevelItemCount(), 0);
     EXPECT_EQ(navigation.events, (std::vector<std::string> { "hide Loading", "show Catalogue", "loading reset" }));

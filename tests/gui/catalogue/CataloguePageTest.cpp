@@ -33,7 +33,8 @@ protected:
         host.registerPage(PageId::Catalogue,
             { [this](QWidget* parent) { return new CataloguePage(context, parent); }, {}, false, {} });
         host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
-        fetchTask.registerParser("取列表", [this] { page()->ParseCatalogueList(); });
+        fetchTask.registerParser(
+            PageTask::CatalogueList, [this](const FetchedPage& fetched) { page()->ParseCatalogueList(fetched); });
         page()->show();
         site.clearLog();
     }

@@ -24,8 +24,8 @@
 
 namespace {
 
-const PageTask pageTasks[]
-    = { PageTask::BookPage, PageTask::CatalogueList, PageTask::PackageList, PageTask::PackagePage, PageTask::SearchResults };
+const PageTask pageTasks[] = { PageTask::BookPage, PageTask::CatalogueList, PageTask::PackageList,
+    PageTask::PackagePage, PageTask::SearchResults };
 
 struct Parsed {
     PageTask task;

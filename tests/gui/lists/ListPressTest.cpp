@@ -13,6 +13,7 @@
 #include "history/ListeningHistory.h"
 #include "player/PlayerPage.h"
 #include "radio/RadioPage.h"
+#include "support/FetchRequests.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
 #include "support/SessionRig.h"
@@ -132,8 +133,7 @@ protected:
     void openDownload()
     {
         auto page = std::make_unique<DownloadPage>(m_ctx);
-        m_state.PageText = readFixture("batchdownload/list_page.html");
-        page->ParsePackageList();
+        page->ParsePackageList(fetchedPage(PageTask::PackageList, readFixture("batchdownload/list_page.html")));
         m_menu = page->findChild<QMenu*>(QStringLiteral("下载列表"));
         m_page = std::move(page);
     }

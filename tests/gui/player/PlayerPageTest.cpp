@@ -51,7 +51,7 @@ std::string telecomAddress(int k) { return "http://dx.tingshu.test/media/" + std
 class PlayerPageTest : public testing::Test {
 protected:
     PlayerPageTest()
-        : m_task(m_state, m_navigation, m_desktop, m_facility)
+        : m_task(m_navigation, m_desktop, m_facility)
         , m_rig(m_player, m_state, m_desktop)
         , m_ctx { m_state, m_navigation, m_desktop, m_task, m_rig.session, m_history }
     {

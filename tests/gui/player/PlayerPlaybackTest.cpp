@@ -42,7 +42,7 @@ struct LineCase {
 class PlayerPlayback : public testing::TestWithParam<LineCase> {
 protected:
     PlayerPlayback()
-        : m_task(m_state, m_navigation, m_desktop, m_facility)
+        : m_task(m_navigation, m_desktop, m_facility)
     {
     }
 

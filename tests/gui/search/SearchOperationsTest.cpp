@@ -2,6 +2,7 @@
 // operations, with the loading page shown and taken away around it.
 #include "catalogue/SearchPage.h"
 #include "core/Gbk.h"
+#include "support/FetchRequests.h"
 #include "support/RecordingContext.h"
 
 #include <QCheckBox>
@@ -37,9 +38,7 @@ protected:
 
 TEST_F(SearchOperationsTest, AnAnswerShowsItsEntriesOnTheCatalogueBetweenTheLoadingPageAndTheNovelTab)
 {
-    state.PageText = fixture("search/results.htm");
-
-    page.ParseSearchResults();
+    page.ParseSearchResults(fetchedPage(PageTask::SearchResults, fixture("search/results.htm")));
 
     EXPECT_FALSE(page.isVisible());
     EXPECT_FALSE(titles(ContentKind::Novels).empty());
@@ -53,9 +52,7 @@ TEST_F(SearchOperationsTest, AnAnswerShowsItsEntriesOnTheCatalogueBetweenTheLoad
 TEST_F(SearchOperationsTest, AnAnswerWithoutHitsEmptiesTheNovelListAndStillShowsTheCatalogue)
 {
     navigation.catalogue.lists[ContentKind::Novels] = { BookEntry { "old", "", "", "", "", "" } };
-    state.PageText = fixture("search/no-list.htm");
-
-    page.ParseSearchResults();
+    page.ParseSearchResults(fetchedPage(PageTask::SearchResults, fixture("search/no-list.htm")));
 
     EXPECT_TRUE(titles(ContentKind::Novels).empty());
     EXPECT_EQ(navigation.events,
@@ -70,8 +67,8 @@ TEST_F(SearchOperationsTest, ASearchPutsTheLoadingPageInFrontOfTheSearchPageAndF
 
     page.RunSearch();
 
-    EXPECT_EQ(state.FetchAddress, Site + "/search1.asp?mainlei=2&lei=0&keyword=%CF%E0%C9%F9");
-    EXPECT_EQ(state.TaskName, "取搜索结果吧");
+    EXPECT_EQ(requestedAddress(fetchTask), Site + "/search1.asp?mainlei=2&lei=0&keyword=%CF%E0%C9%F9");
+    EXPECT_EQ(requestedTask(fetchTask), PageTask::SearchResults);
     EXPECT_FALSE(page.isVisible());
     ASSERT_FALSE(navigation.events.empty());
     EXPECT_EQ(navigation.events.front(), "show Loading");

@@ -8,6 +8,7 @@
 #include "catalogue/CataloguePage.h"
 #include "core/ProgramPaths.h"
 #include "fetch/LoadingPage.h"
+#include "support/FetchRequests.h"
 #include "support/PageContext.h"
 
 #include <QCheckBox>
@@ -40,7 +41,10 @@ protected:
         host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
         host.registerPage(
             PageId::Search, { [this](QWidget* parent) { return new SearchPage(context, parent); }, {}, true, {} });
-        fetchTask.registerParser("取搜索结果吧", [this] { page()->ParseSearchResults(); });
+        fetchTask.registerParser(PageTask::SearchResults, [this](const FetchedPage& fetched) {
+            parsedPages.push_back(fetched.text);
+            page()->ParseSearchResults(fetched);
+        });
         host.ShowPage(PageTarget::Search);
         desktop.clear();
         site.clearLog();
@@ -84,6 +88,7 @@ protected:
     }
 
     DemoSite site;
+    std::vector<std::string> parsedPages;
     QTemporaryDir dir;
 };
 
@@ -116,8 +121,8 @@ TEST_F(Search, CrosstalkKindAndChineseKeywordListTheHitsOnTheFirstTab)
     edit()->setText(QStringLiteral("相声"));
     QTest::mouseClick(page()->findChild<QPushButton*>(QStringLiteral("图形按钮1")), Qt::LeftButton);
     const std::string expected = "/search1.asp?mainlei=2&lei=0&keyword=%CF%E0%C9%F9";
-    EXPECT_EQ(state.FetchAddress, site.base() + expected);
-    EXPECT_EQ(state.TaskName, "取搜索结果吧");
+    EXPECT_EQ(requestedAddress(fetchTask), site.base() + expected);
+    EXPECT_EQ(requestedTask(fetchTask), PageTask::SearchResults);
     EXPECT_FALSE(page()->isVisible());
     EXPECT_TRUE(host.page(PageId::Loading)->isVisible());
     ASSERT_TRUE(listed());
@@ -155,7 +160,9 @@ TEST_F(Search, CrosstalkKindAndChineseKeywordListTheHitsOnTheFirstTab)
     EXPECT_EQ(catalogue()->captionLabel()->text(), caption);
     EXPECT_EQ(state.CategoryAddress, site.base() + "/pingshu/lei_136_");
     EXPECT_EQ(state.CurrentPage, 3);
-    EXPECT_EQ(state.PageText.rfind("<dl class=\"singerlist1\">\r\n", 0), 0u);
+    // The whole result page reached the parser, its list within it.
+    ASSERT_EQ(parsedPages.size(), 1u);
+    EXPECT_NE(parsedPages[0].find("<dl class=\"singerlist1\">\r\n"), std::string::npos);
 }
 
 TEST_F(Search, EnterSearchesAndABlankGoesAsPercent20)
@@ -174,7 +181,7 @@ TEST_F(Search, AnEmptyKeywordAsksForOneAndRequestsNothing)
     QTest::keyClick(edit(), Qt::Key_Return);
     EXPECT_EQ(desktop.messages, QStringList({ QStringLiteral("请输入内容"), QStringLiteral("请输入内容") }));
     EXPECT_TRUE(page()->isVisible());
-    EXPECT_EQ(state.FetchAddress, "");
+    EXPECT_EQ(requestedAddress(fetchTask), "");
     EXPECT_FALSE(fetchTask.facility().isTransferring());
     EXPECT_TRUE(targets().empty());
 }
@@ -186,7 +193,7 @@ TEST_F(Search, AHotSearchFillsTheEditBoxAndEnterThenSearchesForIt)
     pressOn(label(5), Qt::RightButton);
     EXPECT_EQ(edit()->text(), QStringLiteral("盗墓笔记")) << "only the left button copies";
     EXPECT_TRUE(page()->isVisible());
-    EXPECT_EQ(state.FetchAddress, "");
+    EXPECT_EQ(requestedAddress(fetchTask), "");
     EXPECT_FALSE(fetchTask.facility().isTransferring());
 
     QTest::keyClick(edit(), Qt::Key_Return);
@@ -234,7 +241,8 @@ TEST_F(Search, APageWithoutResultsEmptiesTheListAndShowsTheCataloguePage)
     ASSERT_TRUE(listed());
     EXPECT_EQ(catalogue()->novelList()->topLevelItemCount(), 0);
     EXPECT_FALSE(host.page(PageId::Loading)->isVisible());
-    EXPECT_EQ(state.PageText, "");
+    ASSERT_EQ(parsedPages.size(), 1u);
+    EXPECT_EQ(parsedPages[0].find("<dl class=\"singerlist1\">"), std::string::npos);
 }
 
 TEST_F(Search, EnterWithNoHitChosenDoesNothing)

@@ -51,13 +51,24 @@ std::string browserBoxGet(const std::string& address)
     return *document;
 }
 
+std::string pageFetchGet(const std::string& address)
+{
+    PageFetch pages;
+    QObject receiver;
+    std::optional<std::string> page;
+    pages.fetch(address, &receiver, [&](const transfer::Result& result) { page = result.body; });
+    if (!QTest::qWaitFor([&] { return page.has_value(); }, 60000))
+        return {};
+    return *page;
+}
+
 std::string fetchFacilityGet(const std::string& address)
 {
     QTemporaryDir folder;
     FetchFacility facility;
     facility.setRetryPauseSeconds(0);
     bool ended = false;
-    QObject::connect(&facility, &FetchFacility::status, [&](int kind) { ended |= kind == FetchFacility::TaskEnded; });
+    QObject::connect(&facility, &FetchFacility::finished, [&](const FetchResult&) { ended = true; });
     FetchTaskDescription task;
     task.sourceAddress = address;
     task.localFile = folder.filePath(QStringLiteral("temp.dat")).toStdString();
@@ -77,7 +88,7 @@ TEST(EnvironmentProxy, EveryTransferGoesStraightToItsAddress)
         const char* transfer;
         std::function<std::string(const std::string&)> get;
     } transfers[] = {
-        { "PageFetch", [](const std::string& address) { return PageFetch(address); } },
+        { "PageFetch", &pageFetchGet },
         { "BrowserBox", &browserBoxGet },
         { "FetchFacility", &fetchFacilityGet },
     };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,17 +30,20 @@ protected:
     FetchFacilityTest()
     {
         facility.setRetryPauseSeconds(0);
-        QObject::connect(&facility, &FetchFacility::message, [this](const QString& text) {
-            events.push_back(
-                { false, 0, text, facility.doneLength(), facility.retryCount(), facility.totalLength(), fileSize() });
-            if (onMessage)
-                onMessage(text);
+        QObject::connect(&facility, &FetchFacility::progress, [this](const FetchProgress& step) {
+            const bool isStatus = step.kind != FetchFacility::StepMessage;
+            events.push_back({ isStatus, step.kind, step.message, step.done, step.retries, step.total, fileSize() });
+            if (!isStatus && onMessage)
+                onMessage(step.message);
+            if (isStatus && onStatus)
+                onStatus(step.kind);
         });
-        QObject::connect(&facility, &FetchFacility::status, [this](int kind) {
+        QObject::connect(&facility, &FetchFacility::finished, [this](const FetchResult& result) {
             events.push_back(
-                { true, kind, {}, facility.doneLength(), facility.retryCount(), facility.totalLength(), fileSize() });
+                { true, FetchFacility::TaskEnded, {}, result.done, result.retries, result.total, fileSize() });
+            this->result = result;
             if (onStatus)
-                onStatus(kind);
+                onStatus(FetchFacility::TaskEnded);
         });
     }
 
@@ -105,6 +109,7 @@ protected:
     std::vector<Event> events;
     std::function<void(const QString&)> onMessage;
     std::function<void(int)> onStatus;
+    std::optional<FetchResult> result;
 };
 
 TEST_F(FetchFacilityTest, DownloadsInBlocksWithStepMessagesInOrder)
@@ -143,10 +148,14 @@ TEST_F(FetchFacilityTest, DownloadsInBlocksWithStepMessagesInOrder)
     EXPECT_EQ(reports.back().done, 2500);
     EXPECT_EQ(fileContent().toStdString(), body);
 
-    // Idle again: nothing runs, so nothing is counted.
+    // The one result carries the page.
     EXPECT_FALSE(facility.isTransferring());
-    EXPECT_EQ(facility.doneLength(), 0);
-    EXPECT_EQ(facility.retryCount(), 0);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->complete);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, body);
+    EXPECT_EQ(result->address, server.address("/list/1.htm"));
+    EXPECT_TRUE(result->error.empty());
 }
 
 TEST_F(FetchFacilityTest, WithoutAnAnnouncedLengthTheFileStartsEmpty)
@@ -230,6 +239,11 @@ TEST_F(FetchFacilityTest, RetriesAClosedPortUntilItsLimit)
     EXPECT_EQ(statuses().back().kind, FetchFacility::TaskEnded);
     EXPECT_EQ(statuses().back().retries, 20);
     EXPECT_EQ(fileSize(), -1);
+    // The result says why.
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->complete);
+    EXPECT_FALSE(result->stopped);
+    EXPECT_EQ(result->error, "无法连接服务器（连接被拒绝）");
 }
 
 struct ErrorCase {

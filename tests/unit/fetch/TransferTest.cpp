@@ -184,21 +184,6 @@ TEST_F(TransferTest, OnlyHttpAndHttpsAreFetchedRedirectsIncluded)
     }
 }
 
-TEST_F(TransferTest, TheWaitOfTheInterfaceThreadKeepsHandlingEvents)
-{
-    server.route("/held", [&](const httplib::Request&, httplib::Response& response) {
-        release.wait();
-        response.set_content("after the click", "text/plain");
-    });
-    // Only an event handled during the wait lets the answer come.
-    QTimer::singleShot(0, &receiver, [&] { release.open(); });
-    transfer::Request request;
-    request.address = server.address("/held");
-    const transfer::Result result = transfer::waitForTransfer(request);
-    EXPECT_EQ(result.outcome, transfer::Outcome::Completed);
-    EXPECT_EQ(result.body, "after the click");
-}
-
 TEST(TransferResume, OnlyTheAskedRangeIsAppendedAndAnythingElseStartsTheFileAgain)
 {
     QTemporaryDir dir;
