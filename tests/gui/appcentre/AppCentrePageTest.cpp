@@ -293,7 +293,8 @@ TEST_F(AppCentre, RecentTileListsTheHistoryAndADoubleClickResumesTheBook)
     const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(visiblePages(), std::set<QString> { "PlayerPage" });
+    // The book goes on in its page's answer.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return visiblePages() == std::set<QString> { "PlayerPage" }; }, 15000));
     EXPECT_EQ(m_app->session()->CurrentBook.bookPageAddress, book);
     auto* player = qobject_cast<PlayerPage*>(host().page(PageId::Player));
     ASSERT_NE(player, nullptr);

@@ -5,6 +5,8 @@
 #include "support/FetchRequests.h"
 #include "support/RecordingContext.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +92,9 @@ TEST_F(BookFlowOperations, ChoosingABookPutsTheLoadingPageInFrontThenFetchesItsB
         navigation.events.begin(), navigation.events.begin() + std::min<size_t>(5, navigation.events.size()));
     EXPECT_EQ(first,
         (std::vector<std::string> { "show Loading", "hide Catalogue", "hide Splash", "hide About", "hide Player" }));
+    // The cover is put up in its answer's handler.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::count(navigation.events.begin(), navigation.events.end(), "player title") > 0; }, 15000));
     const auto cover = std::find(navigation.events.begin(), navigation.events.end(), "player cover");
     const auto title = std::find(navigation.events.begin(), navigation.events.end(), "player title");
     ASSERT_NE(cover, navigation.events.end());

@@ -26,6 +26,8 @@ protected:
         ASSERT_TRUE(rig.start(site));
         state.listeningLine = ListeningLine::Telecom;
         catalogue()->LoadFirstCatalogueList();
+        // The start-up list comes in its answer's handler.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return catalogue()->novelList()->topLevelItemCount() > 0; }, 20000));
         catalogue()->showList(0);
         catalogue()->show();
         site.clearLog();
@@ -34,6 +36,12 @@ protected:
     void TearDown() override { rig.stop(); }
 
     CataloguePage* catalogue() { return rig.catalogue(); }
+    // A stored book's flow goes on in its answers' handlers: until the player is in front.
+    bool bookShown()
+    {
+        return QTest::qWaitFor(
+            [this] { return player()->isVisible() && !host.page(PageId::Loading)->isVisible(); }, 15000);
+    }
     PlayerPage* player() { return rig.player(); }
 
     void doubleClick(QTreeWidget* list, int row)
@@ -95,7 +103,13 @@ TEST_F(BookFlow, ChoosingABookFillsThePlayerWhoseEpisodesPlayOnToTheEnd)
     const DemoSite::Book book = DemoSite::book(id);
     doubleClick(catalogue()->novelList(), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return host.isLoaded(PageId::Player) && player()->isVisible(); }, 15000));
+    // The cover and the book page are on their way at once; both answers are waited for.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return host.isLoaded(PageId::Player) && player()->isVisible()
+                && !player()->findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().isNull();
+        },
+        15000));
     EXPECT_FALSE(catalogue()->isVisible());
     EXPECT_FALSE(host.page(PageId::Loading)->isVisible());
     EXPECT_EQ(rig.session().CurrentBook.bookPageAddress,
@@ -189,6 +203,7 @@ TEST_F(BookFlow, TheFavouritesFlowSelectsTheStoredEpisode)
         rig.session().EpisodeIndex = c.episodeIndex;
         site.clearLog();
         OpenFavouriteBook(*rig.context);
+        ASSERT_TRUE(bookShown()) << id;
         EXPECT_EQ(player()->playList()->topLevelItemCount(), c.rows) << id;
         EXPECT_EQ(player()->currentRow(), c.selected) << id;
         EXPECT_TRUE(player()->isVisible());
@@ -210,7 +225,8 @@ TEST_F(BookFlow, AResumedBookThatIsNoLongerTheNewestChoiceDoesNotGoOn)
     ResumeBook(*rig.context, heard);
 
     // The book is not continued: no episode page is asked for, and the station stays what plays.
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return targets().size() >= 2; }, 15000));
+    QTest::qWait(1000);
     EXPECT_EQ(targets(), (std::vector<std::string> { "/pic/135001.jpg", "/yousheng/135001/play_135001_0.htm" }));
     EXPECT_EQ(rig.session().source().kind, SourceKind::Station);
     EXPECT_FALSE(player()->isVisible());
@@ -220,6 +236,7 @@ TEST_F(BookFlow, ResumingAHeardBookOpensItAtTheEpisodeReached)
 {
     const HistoryRecord heard = heardBook();
     ResumeBook(*rig.context, heard);
+    ASSERT_TRUE(bookShown());
 
     EXPECT_EQ(rig.session().CurrentBook.bookPageAddress, heard.bookPageAddress);
     EXPECT_EQ(rig.session().CurrentBook.coverAddress, heard.coverAddress);

@@ -42,6 +42,13 @@ protected:
     CataloguePage* page() { return qobject_cast<CataloguePage*>(host.loadPage(PageId::Catalogue)); }
     QPushButton* button(const char* name) { return page()->findChild<QPushButton*>(QString::fromUtf8(name)); }
 
+    // The start-up list, filled in its answer's handler.
+    bool loadFirstList()
+    {
+        page()->LoadFirstCatalogueList();
+        return QTest::qWaitFor([this] { return page()->novelList()->topLevelItemCount() > 0; }, 20000);
+    }
+
     // Waits until the fetch has been parsed and the page is back in front.
     bool listed()
     {
@@ -140,7 +147,7 @@ TEST_F(Catalogue, TheCrosstalkAndOperaTabsFillNothing)
 
 TEST_F(Catalogue, ThePlayMenuNeedsAChosenBookOnlyOnTheNovelList)
 {
-    page()->LoadFirstCatalogueList();
+    ASSERT_TRUE(loadFirstList());
     QTreeWidget* novels = page()->novelList();
     ASSERT_GT(novels->topLevelItemCount(), 0);
     novels->setCurrentItem(nullptr);
@@ -179,7 +186,7 @@ TEST_F(Catalogue, TheScrollStripsMoveOnlyTheFirstTab)
 
 TEST_F(Catalogue, FeedbackShowsItsMessageChoosesTheFirstBookAndOpensTheSite)
 {
-    page()->LoadFirstCatalogueList();
+    ASSERT_TRUE(loadFirstList());
     QTest::mouseClick(button("按钮3"), Qt::LeftButton);
     ASSERT_EQ(desktop.messages.size(), 1);
     EXPECT_TRUE(desktop.messages[0].startsWith(QStringLiteral("欢迎您给我们多提宝贵意见！")));
@@ -303,7 +310,7 @@ TEST_F(Catalogue, EveryTabHeaderIsReadableWithinTheFrameAndOpensItsTab)
 
 TEST_F(Catalogue, APressBelowTheNovelRowsShowsNoMenuForTheBookChosenEarlier)
 {
-    page()->LoadFirstCatalogueList();
+    ASSERT_TRUE(loadFirstList());
     QTreeWidget* novels = page()->novelList();
     ASSERT_GT(novels->topLevelItemCount(), 0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page()));

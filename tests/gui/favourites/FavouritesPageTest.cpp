@@ -57,6 +57,12 @@ protected:
 
     FavouritesPage* page() { return qobject_cast<FavouritesPage*>(host.loadPage(PageId::Favourites)); }
     PlayerPage* player() { return qobject_cast<PlayerPage*>(host.loadPage(PageId::Player)); }
+    // The stored book's flow goes on in its answers' handlers: until the player is in front.
+    bool bookShown()
+    {
+        return QTest::qWaitFor(
+            [this] { return player()->isVisible() && !host.page(PageId::Loading)->isVisible(); }, 15000);
+    }
     QTreeWidget* list() { return page()->favouriteList(); }
 
     std::string bookPage(int id) const
@@ -189,6 +195,7 @@ TEST_F(Favourites, OpeningAFavouriteRefillsThePlayListAtItsEpisode)
 
     list()->setCurrentItem(list()->topLevelItem(0));
     QTest::mouseClick(page()->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(bookShown());
     EXPECT_EQ(targets(), (std::vector<std::string> { "/pic/129904.gif", "/yousheng/129904/play_129904_0.htm" }));
     EXPECT_EQ(session.EpisodeIndex, 25);
     EXPECT_EQ(session.CurrentBook.bookPageAddress, bookPage(129904));
@@ -207,6 +214,7 @@ TEST_F(Favourites, OpeningAFavouriteRefillsThePlayListAtItsEpisode)
     const QPoint second = list()->visualItemRect(list()->topLevelItem(1)).center();
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, second);
+    ASSERT_TRUE(bookShown());
     EXPECT_EQ(player()->playList()->topLevelItemCount(), 3);
     EXPECT_EQ(player()->currentRow(), -1);
     EXPECT_EQ(session.EpisodeIndex, -1);
@@ -262,6 +270,7 @@ TEST_F(Favourites, AnOpenedFavouriteKeepsTheTitleOfTheLastListedBookForTheNextSa
     session.CurrentBook.title = g("目录里的书");
     list()->setCurrentItem(list()->topLevelItem(0));
     QTest::mouseClick(page()->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(bookShown());
     ASSERT_EQ(player()->currentRow(), 0);
 
     chooseFromPlayerMenu("收藏小说");

@@ -160,8 +160,8 @@ TEST_F(ShellWiring, PlayerMenuSavesAndOnlyTheDirectSwitchesReloadTheFavourites)
     QTreeWidget* list = favourites()->favouriteList();
     list->setCurrentItem(list->topLevelItem(2));
     QTest::mouseClick(favourites()->playButton(), Qt::LeftButton);
-    EXPECT_TRUE(player()->isVisible());
-    EXPECT_FALSE(favourites()->isVisible());
+    // The book goes on in its page's answer.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return player()->isVisible() && !favourites()->isVisible(); }, 15000));
     EXPECT_EQ(player()->currentRow(), 2);
     EXPECT_EQ(player()->episodeAddress(0), site.base() + "/yousheng/play_135001_1.htm");
 }

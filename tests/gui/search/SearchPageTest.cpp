@@ -6,6 +6,7 @@
 #include "catalogue/BookFlow.h"
 #include "catalogue/BookList.h"
 #include "catalogue/CataloguePage.h"
+#include "catalogue/SearchResultsParser.h"
 #include "core/ProgramPaths.h"
 #include "fetch/LoadingPage.h"
 #include "support/FetchRequests.h"
@@ -162,7 +163,7 @@ TEST_F(Search, CrosstalkKindAndChineseKeywordListTheHitsOnTheFirstTab)
     EXPECT_EQ(state.CurrentPage, 3);
     // The whole result page reached the parser, its list within it.
     ASSERT_EQ(parsedPages.size(), 1u);
-    EXPECT_NE(parsedPages[0].find("<dl class=\"singerlist1\">\r\n"), std::string::npos);
+    EXPECT_EQ(narrowSearchPage(parsedPages[0]).rfind("<dl class=\"singerlist1\">\r\n", 0), 0u);
 }
 
 TEST_F(Search, EnterSearchesAndABlankGoesAsPercent20)
@@ -241,8 +242,8 @@ TEST_F(Search, APageWithoutResultsEmptiesTheListAndShowsTheCataloguePage)
     ASSERT_TRUE(listed());
     EXPECT_EQ(catalogue()->novelList()->topLevelItemCount(), 0);
     EXPECT_FALSE(host.page(PageId::Loading)->isVisible());
-    ASSERT_EQ(parsedPages.size(), 1u);
-    EXPECT_EQ(parsedPages[0].find("<dl class=\"singerlist1\">"), std::string::npos);
+    ASSERT_EQ(parsedPages.size(), 2u);
+    EXPECT_EQ(narrowSearchPage(parsedPages[1]), "");
 }
 
 TEST_F(Search, EnterWithNoHitChosenDoesNothing)
