@@ -4,7 +4,9 @@
 # the middle of its second episode and the program ended from the tray menu; started
 # again, the same book opens at that episode with "上次听到 第2集 mm:ss", and 继续播放 asks
 # for that episode's media and plays from the stored place at the kept speed. After
-# another restart 最近收听 continues it at once. A screenshot of every step is kept.
+# another restart 最近收听 continues it at once; ended from the tray while a list page is
+# still loading, the program saves the place and ends with status 0. A screenshot of every
+# step is kept.
 set -uo pipefail
 program=$1
 standin=$2
@@ -140,6 +142,22 @@ check "from the place reached" position_near "$again"
 check "at 1.5x" state_has "speed=1.5 "
 check "on episode 2" state_has "pages=PlayerPage .*episode=1 episodes=3"
 shoot recent-continued
-check "退出系统 ends the program" end_program
+
+# ---- 4. Ended while a list page is still on its way: the place is saved, the status is 0 -----
+curl -s "$base/__fault?prefix=/yousheng/lei_146_&hang=1" >/dev/null
+clear_log
+xdotool key ctrl+F3 # 有声小说
+require "有声小说 shows the catalogue" wait_state "pages=CataloguePage "
+click_page $((2 + 1 + 76)) $((30 + 1 + 20 + 70 + 16)) # 网络热门
+require "its list page is asked for" wait_for 20 logged "GET /yousheng/lei_146_1.htm"
+check "the loading page stands in front while it loads" wait_state "pages=LoadingPage "
+shoot quit-while-loading
+before=$(position)
+end_program
+check "退出系统 then ends the program with status 0" test $? -eq 0
+last=$(stored 位置)
+last=${last%%.*}
+check "and the place reached is saved on the way out" test "${last:-0}" -ge "${before:-1}"
+curl -s "$base/__fault/clear" >/dev/null
 
 finish
