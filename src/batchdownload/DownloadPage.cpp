@@ -335,15 +335,11 @@ void DownloadPage::PackageLastPage()
 
 void DownloadPage::RequestPackageList()
 {
-    fetchBehindLoadingPage(m_ctx,
-        { m_downloadListPrefix + gbk::IntegerToText(m_ctx.state.CurrentPage) + ".html", PageTask::PackageList },
-        [this] { hide(); });
+    fetchBehindLoadingPage(m_ctx, PageId::Download,
+        { m_downloadListPrefix + gbk::IntegerToText(m_ctx.state.CurrentPage) + ".html", PageTask::PackageList });
 }
 
-void DownloadPage::showOwnPage()
-{
-    leaveLoadingPage(m_ctx, [this] { show(); });
-}
+void DownloadPage::showOwnPage() { leaveLoadingPage(m_ctx, PageId::Download); }
 
 void DownloadPage::ParsePackageList(const FetchedPage& fetched)
 {
@@ -438,7 +434,7 @@ void DownloadPage::StartPackageDownload()
     m_job.PackagePageAddress = packageAddressOf(row);
     m_job.FileAddress.clear();
 
-    fetchBehindLoadingPage(m_ctx, { m_job.PackagePageAddress, PageTask::PackagePage }, [this] { hide(); });
+    fetchBehindLoadingPage(m_ctx, PageId::Download, { m_job.PackagePageAddress, PageTask::PackagePage });
 }
 
 void DownloadPage::CutPackageAddress(const FetchedPage& page)

@@ -17,17 +17,6 @@
 #include <functional>
 #include <utility>
 
-namespace {
-
-// The pages the loading page stands in place of while a book page is read.
-void hidePagesBehindLoading(Navigation& navigation)
-{
-    for (PageId page : { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player })
-        navigation.hidePageWindow(page);
-}
-
-} // namespace
-
 void ChooseBook(AppContext& context)
 {
     const CatalogueOperations* catalogue = context.navigation.cataloguePage();
@@ -61,8 +50,8 @@ void ChooseBook(AppContext& context)
 
 void OpenBookPage(AppContext& context)
 {
-    fetchBehindLoadingPage(context, { context.session.CurrentBook.bookPageAddress, PageTask::BookPage },
-        [&context] { hidePagesBehindLoading(context.navigation); });
+    fetchBehindLoadingPage(
+        context, PageId::Player, { context.session.CurrentBook.bookPageAddress, PageTask::BookPage });
 }
 
 void ParseBookPage(AppContext& context, const FetchedPage& page)
@@ -113,9 +102,7 @@ void showFavouriteBook(const StoredBookFlow& flow, const transfer::Result& resul
     if (content) {
         ListeningSession& session = context.session;
         player->showBook(content->introduction, content->episodes);
-        navigation.hidePageWindow(PageId::Catalogue);
-        navigation.hidePageWindow(PageId::Loading);
-        navigation.showPageWindow(PageId::Player);
+        navigation.leaveLoading(PageId::Player);
         player->selectEpisode(session.EpisodeIndex);
         // The stored episode stays chosen; where the listener stopped in it is offered.
         player->bookOpened(session.EpisodeIndex);
@@ -127,7 +114,7 @@ void openFavouriteBook(StoredBookFlow flow)
 {
     AppContext& context = flow.context;
     Navigation& navigation = context.navigation;
-    coverWithLoadingPage(navigation, [&navigation] { hidePagesBehindLoading(navigation); });
+    coverWithLoadingPage(navigation, PageId::Player);
     // A page the background fetch still reads is an older choice.
     context.fetchTask.dropRequest();
     flow.requests = context.fetchTask.requestCount();
@@ -143,16 +130,6 @@ void openFavouriteBook(StoredBookFlow flow)
 void openFavouriteAfterCover(StoredBookFlow flow)
 {
     flow.context.desktop.playSound(Desktop::Sound::Click);
-    AppContext& context = flow.context;
-    flow.then = [&context, then = std::move(flow.then)] {
-        Navigation& navigation = context.navigation;
-        navigation.showPageWindow(PageId::Player);
-        for (PageId page : { PageId::About, PageId::Favourites, PageId::Recent, PageId::Settings, PageId::Search,
-                 PageId::AppCentre, PageId::Radio })
-            navigation.hidePageWindow(page);
-        if (then)
-            then();
-    };
     openFavouriteBook(std::move(flow));
 }
 

@@ -213,9 +213,8 @@ void CataloguePage::LoadCategoryPage()
     m_pageLabel->setText(QString::number(state.CurrentPage));
     // The start-up list, should it still be on its way, is an older choice.
     ++m_listTicket;
-    fetchBehindLoadingPage(m_context,
-        { state.CategoryAddress + gbk::IntegerToText(state.CurrentPage) + ".htm", PageTask::CatalogueList },
-        [this] { m_context.navigation.hidePageWindow(PageId::Catalogue); });
+    fetchBehindLoadingPage(m_context, PageId::Catalogue,
+        { state.CategoryAddress + gbk::IntegerToText(state.CurrentPage) + ".htm", PageTask::CatalogueList });
 }
 
 void CataloguePage::nextPage()
@@ -291,7 +290,7 @@ void CataloguePage::ParseCatalogueList(const FetchedPage& page)
     if (!entries)
         return; // the loading page stays in front
     showEntries(kind, *entries);
-    leaveLoadingPage(m_context, [this] { m_context.navigation.showPageWindow(PageId::Catalogue); });
+    leaveLoadingPage(m_context, PageId::Catalogue);
 }
 
 bool CataloguePage::eventFilter(QObject* watched, QEvent* event)

@@ -183,16 +183,15 @@ void SearchPage::RunSearch()
             m_searchKind = std::to_string(i);
     }
     SharedState& state = m_context.state;
-    fetchBehindLoadingPage(m_context,
-        { searchAddress(state.sites.CatalogueSite, m_searchKind, toGbk(keyword)), PageTask::SearchResults },
-        [this] { hide(); });
+    fetchBehindLoadingPage(m_context, PageId::Search,
+        { searchAddress(state.sites.CatalogueSite, m_searchKind, toGbk(keyword)), PageTask::SearchResults });
 }
 
 void SearchPage::ParseSearchResults(const FetchedPage& page)
 {
     Navigation& navigation = m_context.navigation;
     SharedState& state = m_context.state;
-    coverWithLoadingPage(navigation, [this] { hide(); });
+    coverWithLoadingPage(navigation, PageId::Search);
 
     CatalogueOperations* catalogue = navigation.cataloguePage();
     if (!catalogue)
@@ -203,7 +202,7 @@ void SearchPage::ParseSearchResults(const FetchedPage& page)
         return; // the loading page stays in front
     catalogue->showEntries(ContentKind::Novels, *entries);
 
-    leaveLoadingPage(m_context, [&navigation] { navigation.showPageWindow(PageId::Catalogue); });
+    leaveLoadingPage(m_context, PageId::Catalogue);
     navigation.ShowPage(PageTarget::CatalogueNovels);
 }
 

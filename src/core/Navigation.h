@@ -1,10 +1,13 @@
 // How pages reach other pages without knowing the shell: the page switch, the
 // direct switches, and the named operations of the pages that others change (each
 // page is created on first use when its operations are asked for). No page is handed
-// another page's widget. The shell implements it.
+// another page's widget, and no page shows or hides another: which pages are shown is
+// decided in one place, the shell's PageHost, which implements it.
 #pragma once
 
 #include "core/SearchOperations.h"
+
+#include <optional>
 
 class CatalogueOperations;
 class LoadingOperations;
@@ -64,9 +67,14 @@ public:
     // A background fetch gave up: the catalogue page comes up in place of the splash.
     virtual void fallBackToCatalogue() = 0;
     [[nodiscard]] virtual bool isLoaded(PageId page) const = 0;
-    // Show or hide a page only when it is loaded.
-    virtual void showPageWindow(PageId page) = 0;
-    virtual void hidePageWindow(PageId page) = 0;
+    // The loading page comes in front while a page is read for `destination` (the page
+    // that asked, or Player for a book's page), and the pages it stands in place of go.
+    virtual void coverWithLoading(PageId destination) = 0;
+    // The loading page goes, `next` comes in front and no other page stays shown.
+    virtual void leaveLoading(PageId next) = 0;
+    // The page in front now; while the loading page is, the page it came in front of.
+    [[nodiscard]] virtual PageId shownPage() const = 0;
+    [[nodiscard]] virtual std::optional<PageId> pageBehindLoading() const = 0;
     // Modal dialogs owned by the shell.
     virtual void openLineDialog() = 0;
     virtual void openFavouriteDialog() = 0;

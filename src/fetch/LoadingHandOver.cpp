@@ -1,26 +1,18 @@
 #include "fetch/LoadingHandOver.h"
 
 #include "core/AppContext.h"
-#include "core/Navigation.h"
 #include "fetch/FetchTask.h"
 
-void coverWithLoadingPage(Navigation& navigation, const std::function<void()>& hideRequester)
-{
-    navigation.loadingPage();
-    navigation.showPageWindow(PageId::Loading);
-    hideRequester();
-}
+void coverWithLoadingPage(Navigation& navigation, PageId destination) { navigation.coverWithLoading(destination); }
 
-void fetchBehindLoadingPage(
-    AppContext& context, const FetchRequest& request, const std::function<void()>& hideRequester)
+void fetchBehindLoadingPage(AppContext& context, PageId destination, const FetchRequest& request)
 {
-    coverWithLoadingPage(context.navigation, hideRequester);
+    coverWithLoadingPage(context.navigation, destination);
     context.fetchTask.StartFetch(request);
 }
 
-void leaveLoadingPage(AppContext& context, const std::function<void()>& showRequester)
+void leaveLoadingPage(AppContext& context, PageId next)
 {
-    context.navigation.hidePageWindow(PageId::Loading);
-    showRequester();
+    context.navigation.leaveLoading(next);
     context.fetchTask.ResetLoadingPage();
 }

@@ -2,19 +2,16 @@
 // takes over again when its parser is done.
 #pragma once
 
-#include <functional>
-
-struct FetchRequest;
+#include "core/Navigation.h"
 
 struct AppContext;
-class Navigation;
+struct FetchRequest;
 
-// The loading page comes in front (created on first use), then the requesting page
-// goes (hideRequester).
-void coverWithLoadingPage(Navigation& navigation, const std::function<void()>& hideRequester);
+// The loading page comes in front of the pages it stands for while a page is read for
+// `destination` (the page that asked, or Player for a book's page).
+void coverWithLoadingPage(Navigation& navigation, PageId destination);
 // coverWithLoadingPage, then StartFetch of the request.
-void fetchBehindLoadingPage(
-    AppContext& context, const FetchRequest& request, const std::function<void()>& hideRequester);
-// The reverse: the loading page goes, the requesting page comes back (showRequester),
-// and the loading page is reset for the next fetch.
-void leaveLoadingPage(AppContext& context, const std::function<void()>& showRequester);
+void fetchBehindLoadingPage(AppContext& context, PageId destination, const FetchRequest& request);
+// The reverse: the loading page goes, `next` comes in front, and the loading page is
+// reset for the next fetch.
+void leaveLoadingPage(AppContext& context, PageId next);

@@ -75,6 +75,8 @@ QWidget* PageHost::loadPage(PageId id)
     if (kind->second.created)
         kind->second.created(created);
     created->setVisible(kind->second.visibleWhenCreated);
+    if (kind->second.visibleWhenCreated)
+        m_shown = id;
     return created;
 }
 
@@ -107,6 +109,49 @@ void PageHost::fallBackToCatalogue()
     loadPage(PageId::Catalogue);
     showPageWindow(PageId::Catalogue);
     hidePageWindow(PageId::Splash);
+    m_shown = PageId::Catalogue;
+}
+
+void PageHost::coverWithLoading(PageId destination)
+{
+    const PageId before = m_shown;
+    loadPage(PageId::Loading);
+    showPageWindow(PageId::Loading);
+    // A book's page stands in place of the lists a book is chosen from and of the player
+    // it will fill; any other page in place of the page that asked for it.
+    if (destination == PageId::Player) {
+        for (PageId page : { PageId::Catalogue, PageId::Splash, PageId::About, PageId::Player })
+            hidePageWindow(page);
+    } else {
+        hidePageWindow(destination);
+    }
+    if (before != PageId::Loading)
+        m_behindLoading = before;
+    m_shown = PageId::Loading;
+}
+
+void PageHost::leaveLoading(PageId next)
+{
+    loadPage(next);
+    hideAllBut(next);
+    showPageWindow(next);
+    m_shown = next;
+}
+
+std::optional<PageId> PageHost::pageBehindLoading() const
+{
+    if (m_shown != PageId::Loading)
+        return std::nullopt;
+    return m_behindLoading;
+}
+
+void PageHost::hideAllBut(PageId shown)
+{
+    // The splash goes by itself when its bar is full.
+    for (auto& [other, widget] : m_pages) {
+        if (other != shown && other != PageId::Splash && widget)
+            widget->hide();
+    }
 }
 
 void PageHost::showPageWindow(PageId id)
@@ -144,14 +189,12 @@ void PageHost::ShowPage(PageTarget target)
     centreAndRaiseMainWindow();
     m_desktop.playSound(Desktop::Sound::Click);
     QWidget* shown = loadPage(id);
-    for (auto& [other, widget] : m_pages) {
-        if (other != id && other != PageId::Splash && widget)
-            widget->hide();
-    }
+    hideAllBut(id);
     if (m_openDialog)
         m_openDialog->hide();
     if (shown)
         shown->show();
+    m_shown = id;
     if (id == PageId::Catalogue) {
         if (auto* catalogue = qobject_cast<CataloguePage*>(shown))
             catalogue->showList(target == PageTarget::CatalogueStorytelling ? 1 : 0);
@@ -172,22 +215,26 @@ void PageHost::directSwitch(DirectSwitch which)
         loadPage(AppCentre);
         hideLoaded({ Catalogue, Radio, Search, Player, About });
         showPageWindow(AppCentre);
+        m_shown = AppCentre;
         break;
     case DirectSwitch::PlayerToFavourites:
         loadPage(Favourites);
         showPageWindow(Favourites);
         hideLoaded({ Radio, Search, Catalogue, Player, About, AppCentre });
+        m_shown = Favourites;
         break;
     case DirectSwitch::AppCentreToFavourites:
         loadPage(Favourites);
         hideLoaded({ AppCentre, Catalogue, Search, About, Radio, Settings });
         showPageWindow(Favourites);
+        m_shown = Favourites;
         break;
     case DirectSwitch::AppCentreToSettings:
         loadPage(Settings);
         hideLoaded({ Favourites });
         showPageWindow(Settings);
         hideLoaded({ AppCentre, Player, About, Radio, Search, Catalogue });
+        m_shown = Settings;
         break;
     case DirectSwitch::AppCentreToCrosstalkSearch:
         m_desktop.playSound(Desktop::Sound::Click);
@@ -196,6 +243,7 @@ void PageHost::directSwitch(DirectSwitch which)
         showPageWindow(Search);
         hideLoaded({ AppCentre, Player, About, Radio, Settings, Catalogue });
         chooseSearchKind(SearchKind::Crosstalk);
+        m_shown = Search;
         break;
     }
     if (m_afterDirectSwitch)

@@ -52,8 +52,13 @@ public:
     void handOverFromSplash() override;
     void fallBackToCatalogue() override;
     [[nodiscard]] bool isLoaded(PageId page) const override;
-    void showPageWindow(PageId page) override;
-    void hidePageWindow(PageId page) override;
+    void coverWithLoading(PageId destination) override;
+    void leaveLoading(PageId next) override;
+    [[nodiscard]] PageId shownPage() const override { return m_shown; }
+    [[nodiscard]] std::optional<PageId> pageBehindLoading() const override;
+    // Show or hide a page only when it is loaded; for the shell itself.
+    void showPageWindow(PageId page);
+    void hidePageWindow(PageId page);
     void openLineDialog() override;
     void openFavouriteDialog() override;
     void QuitProgram() override;
@@ -62,11 +67,14 @@ private:
     void centreAndRaiseMainWindow();
     void hideLoaded(std::initializer_list<PageId> pages);
     void chooseSearchKind(SearchKind kind);
+    void hideAllBut(PageId shown);
 
     Desktop& m_desktop;
     MainWindow* m_mainWindow = nullptr;
     std::map<PageId, PageKind> m_kinds;
     std::map<PageId, QPointer<QWidget>> m_pages;
+    PageId m_shown = PageId::Splash;
+    PageId m_behindLoading = PageId::Splash;
     QPointer<QWidget> m_openDialog;
     std::function<void()> m_quit;
     std::function<void(DirectSwitch)> m_afterDirectSwitch;

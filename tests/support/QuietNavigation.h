@@ -14,8 +14,10 @@ public:
     void handOverFromSplash() override { }
     void fallBackToCatalogue() override { }
     [[nodiscard]] bool isLoaded(PageId) const override { return false; }
-    void showPageWindow(PageId) override { }
-    void hidePageWindow(PageId) override { }
+    void coverWithLoading(PageId) override { }
+    void leaveLoading(PageId) override { }
+    [[nodiscard]] PageId shownPage() const override { return PageId::AppCentre; }
+    [[nodiscard]] std::optional<PageId> pageBehindLoading() const override { return std::nullopt; }
     void openLineDialog() override { }
     void openFavouriteDialog() override { }
     void QuitProgram() override { }

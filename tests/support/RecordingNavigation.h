@@ -146,8 +146,10 @@ public:
     void handOverFromSplash() override { record("handOverFromSplash"); }
     void fallBackToCatalogue() override { record("fallBackToCatalogue"); }
     [[nodiscard]] bool isLoaded(PageId) const override { return false; }
-    void showPageWindow(PageId page) override { events.push_back("show " + pageName(page)); }
-    void hidePageWindow(PageId page) override { events.push_back("hide " + pageName(page)); }
+    void coverWithLoading(PageId destination) override { events.push_back("cover for " + pageName(destination)); }
+    void leaveLoading(PageId next) override { events.push_back("leave for " + pageName(next)); }
+    [[nodiscard]] PageId shownPage() const override { return PageId::AppCentre; }
+    [[nodiscard]] std::optional<PageId> pageBehindLoading() const override { return std::nullopt; }
     void openLineDialog() override { record("openLineDialog"); }
     void openFavouriteDialog() override { record("openFavouriteDialog"); }
     void QuitProgram() override { record("QuitProgram"); }

@@ -58,18 +58,24 @@ public:
         return loading;
     }
     [[nodiscard]] bool isLoaded(PageId page) const override { return page == PageId::Loading && loading; }
-    void showPageWindow(PageId page) override
+    // The download page is the only page here besides the loading page.
+    void coverWithLoading(PageId) override
     {
-        if (page == PageId::Loading && loading)
-            loading->show();
+        loadingPage();
+        loading->show();
+        if (download)
+            download->hide();
     }
-    void hidePageWindow(PageId page) override
+    void leaveLoading(PageId) override
     {
-        if (page == PageId::Loading && loading)
+        if (loading)
             loading->hide();
+        if (download)
+            download->show();
     }
 
     QWidget host;
+    QWidget* download = nullptr;
     LoadingPage* loading = nullptr;
 };
 
@@ -176,6 +182,7 @@ protected:
         ASSERT_TRUE(m_site.start());
         m_state.sites.DownloadSite = m_site.downloadSite();
         m_page = std::make_unique<DownloadPage>(m_ctx, &m_navigation.host);
+        m_navigation.download = m_page.get();
         m_navigation.host.resize(760, 480);
         m_navigation.host.show();
         m_page->move(34, 50);

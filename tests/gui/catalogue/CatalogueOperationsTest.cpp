@@ -90,13 +90,12 @@ TEST_F(CatalogueOperationsTest, AListPageIsFetchedBehindTheLoadingPageAndShownIn
 
     EXPECT_EQ(requestedAddress(fetchTask), Site + "/yousheng/lei_129_2.htm");
     EXPECT_EQ(requestedTask(fetchTask), PageTask::CatalogueList);
-    ASSERT_GE(navigation.events.size(), 2u);
-    EXPECT_EQ(navigation.events[0], "show Loading");
-    EXPECT_EQ(navigation.events[1], "hide Catalogue");
+    ASSERT_GE(navigation.events.size(), 1u);
+    EXPECT_EQ(navigation.events[0], "cover for Catalogue");
 
     navigation.events.clear();
     page.ParseCatalogueList(fetchedPage(PageTask::CatalogueList, fixture("catalogue/list-page.htm")));
 
     EXPECT_GT(list("超级列表框1")->topLevelItemCount(), 0);
-    EXPECT_EQ(navigation.events, (std::vector<std::string> { "hide Loading", "show Catalogue", "loading reset" }));
+    EXPECT_EQ(navigation.events, (std::vector<std::string> { "leave for Catalogue", "loading reset" }));
 }

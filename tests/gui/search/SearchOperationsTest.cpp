@@ -40,12 +40,11 @@ TEST_F(SearchOperationsTest, AnAnswerShowsItsEntriesOnTheCatalogueBetweenTheLoad
 {
     page.ParseSearchResults(fetchedPage(PageTask::SearchResults, fixture("search/results.htm")));
 
-    EXPECT_FALSE(page.isVisible());
     EXPECT_FALSE(titles(ContentKind::Novels).empty());
     const std::string entries
         = "catalogue entries 0 " + std::to_string(navigation.catalogue.lists[ContentKind::Novels].size());
     EXPECT_EQ(navigation.events,
-        (std::vector<std::string> { "show Loading", "catalogue entries 0 0", entries, "hide Loading", "show Catalogue",
+        (std::vector<std::string> { "cover for Search", "catalogue entries 0 0", entries, "leave for Catalogue",
             "loading reset", RecordingNavigation::shown(PageTarget::CatalogueNovels) }));
 }
 
@@ -56,8 +55,8 @@ TEST_F(SearchOperationsTest, AnAnswerWithoutHitsEmptiesTheNovelListAndStillShows
 
     EXPECT_TRUE(titles(ContentKind::Novels).empty());
     EXPECT_EQ(navigation.events,
-        (std::vector<std::string> { "show Loading", "catalogue entries 0 0", "catalogue entries 0 0", "hide Loading",
-            "show Catalogue", "loading reset", RecordingNavigation::shown(PageTarget::CatalogueNovels) }));
+        (std::vector<std::string> { "cover for Search", "catalogue entries 0 0", "catalogue entries 0 0",
+            "leave for Catalogue", "loading reset", RecordingNavigation::shown(PageTarget::CatalogueNovels) }));
 }
 
 TEST_F(SearchOperationsTest, ASearchPutsTheLoadingPageInFrontOfTheSearchPageAndFetches)
@@ -69,9 +68,9 @@ TEST_F(SearchOperationsTest, ASearchPutsTheLoadingPageInFrontOfTheSearchPageAndF
 
     EXPECT_EQ(requestedAddress(fetchTask), Site + "/search1.asp?mainlei=2&lei=0&keyword=%CF%E0%C9%F9");
     EXPECT_EQ(requestedTask(fetchTask), PageTask::SearchResults);
-    EXPECT_FALSE(page.isVisible());
+    // The page asks to be covered; it does not hide itself.
     ASSERT_FALSE(navigation.events.empty());
-    EXPECT_EQ(navigation.events.front(), "show Loading");
+    EXPECT_EQ(navigation.events.front(), "cover for Search");
 }
 
 TEST_F(SearchOperationsTest, ChoosingAKindTicksItsBoxAlone)

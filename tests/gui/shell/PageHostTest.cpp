@@ -173,3 +173,42 @@ TEST_F(Host, ADirectSwitchWorksWhenTheHiddenPagesWereNeverLoaded)
     EXPECT_EQ(visiblePages(), std::set<PageId> { Settings });
     EXPECT_FALSE(host.isLoaded(Radio));
 }
+
+// The loading page's rules, written once here: what it stands in place of, what comes back
+// after it, and which page is in front meanwhile.
+TEST_F(Host, TheLoadingPageStandsInPlaceOfItsPagesAndLeavesOnePageShown)
+{
+    window.show();
+    loadAndShowAll();
+    host.ShowPage(PageTarget::CatalogueNovels);
+    EXPECT_EQ(host.shownPage(), Catalogue);
+    EXPECT_EQ(host.pageBehindLoading(), std::nullopt);
+
+    // A book's page: the loading page stands for the lists, the splash and the player.
+    loadAndShowAll();
+    host.coverWithLoading(Player);
+    std::set<PageId> expected;
+    for (const auto& [id, visible] : VisibleWhenCreated) {
+        (void)visible;
+        if (id != Catalogue && id != Splash && id != About && id != Player)
+            expected.insert(id);
+    }
+    EXPECT_EQ(visiblePages(), expected);
+    EXPECT_EQ(host.shownPage(), Loading);
+    EXPECT_EQ(host.pageBehindLoading(), Catalogue);
+
+    // It goes, and the page the flow opens is the only one left.
+    host.leaveLoading(Player);
+    EXPECT_EQ(visiblePages(), std::set<PageId> { Player });
+    EXPECT_EQ(host.shownPage(), Player);
+    EXPECT_EQ(host.pageBehindLoading(), std::nullopt);
+
+    // Any other page asks for itself alone to be covered.
+    host.ShowPage(PageTarget::Search);
+    host.coverWithLoading(Search);
+    EXPECT_EQ(visiblePages(), std::set<PageId> { Loading });
+    EXPECT_EQ(host.pageBehindLoading(), Search);
+    host.leaveLoading(Catalogue);
+    EXPECT_EQ(visiblePages(), std::set<PageId> { Catalogue });
+    EXPECT_EQ(host.shownPage(), Catalogue);
+}
