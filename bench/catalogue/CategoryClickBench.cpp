@@ -3,7 +3,8 @@
 // the page file, read back and parsed) until its list holds the page's books, beside a
 // plain libcurl GET of the same page into memory. Both against the site stand-in on
 // 127.0.0.1, each on a fresh connection, alternating which goes first; the figures are
-// the medians over the runs.
+// the medians over the runs. Then the longest stalls of the event loop while a large list
+// page arrives, and while a book is opened (its cover and its book page at once).
 //
 //     build/bin/category_click_bench [--runs N]   (25 runs unless told)
 
@@ -13,17 +14,18 @@
 #include "core/Desktop.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
 #include "mpv/MpvMediaPlayer.h"
 #include "shell/PageHost.h"
+#include "support/BookPagesRig.h"
 #include "support/SessionRig.h"
+#include "transfer/FetchFacility.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,18 +103,13 @@ struct Program {
     double clickMs(const char* button)
     {
         QPushButton* category = page()->findChild<QPushButton*>(QString::fromUtf8(button));
-        QEventLoop loop;
         QElapsedTimer clock;
         double elapsed = -1;
-        onListed = [&] {
-            elapsed = double(clock.nsecsElapsed()) / 1e6;
-            loop.quit();
-        };
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        // Taken in the parser's own call, so the wait's polling does not count.
+        onListed = [&] { elapsed = double(clock.nsecsElapsed()) / 1e6; };
         clock.start();
         QTest::mouseClick(category, Qt::LeftButton);
-        if (elapsed < 0)
-            loop.exec();
+        (void)QTest::qWaitFor([&] { return elapsed >= 0; }, 20000);
         onListed = nullptr;
         return page()->novelList()->topLevelItemCount() > 0 ? elapsed : -1;
     }
@@ -122,7 +119,6 @@ struct Program {
     double longestStallMs(DemoSite& site, long long bytes)
     {
         state.CategoryAddress = site.base() + "/big/bytes_" + std::to_string(bytes) + "?page=";
-        QEventLoop loop;
         QElapsedTimer clock;
         qint64 last = 0, longest = 0;
         QTimer beat;
@@ -132,12 +128,12 @@ struct Program {
             longest = std::max(longest, now - last);
             last = now;
         });
-        onListed = [&] { loop.quit(); };
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        bool listed = false;
+        onListed = [&] { listed = true; };
         clock.start();
         beat.start(1);
         page()->nextPage();
-        loop.exec();
+        (void)QTest::qWaitFor([&] { return listed; }, 60000);
         beat.stop();
         onListed = nullptr;
         const qint64 now = clock.nsecsElapsed();
@@ -157,6 +153,49 @@ struct Program {
     AppContext context { state, host, desktop, fetchTask, rig.session, history };
     std::function<void()> onListed;
 };
+
+// From a double-click on a book of the start-up list until the player shows its play
+// list and cover: the longest gap between the beats of a 1 ms timer, less the beat.
+double bookOpenStallMs(const DemoSite& site)
+{
+    BookPagesRig rig;
+    if (!rig.start(site))
+        return -1;
+    rig.catalogue()->LoadFirstCatalogueList();
+    if (!QTest::qWaitFor([&] { return rig.catalogue()->novelList()->topLevelItemCount() > 0; }, 20000))
+        return -1;
+    rig.catalogue()->showList(0);
+    rig.catalogue()->show();
+    QTreeWidget* list = rig.catalogue()->novelList();
+    const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    auto* cover = rig.player()->findChild<QLabel*>(QStringLiteral("图片框1"));
+    clock.start();
+    beat.start(1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            return rig.player()->isVisible() && rig.player()->playList()->topLevelItemCount() > 0
+                && !cover->pixmap().isNull();
+        },
+        20000);
+    beat.stop();
+    rig.stop();
+    if (!opened)
+        return -1;
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return std::max(0.0, double(longest) / 1e6 - 1.0);
+}
 
 } // namespace
 
@@ -209,9 +248,9 @@ int main(int argc, char** argv)
         theirs.push_back(b);
     }
     const double m1 = median(ours), m2 = median(theirs);
-    const double bound = 1.2 * m2 + 20.0;
+    const double bound = m2 + 2.0;
     std::printf("median over %d runs: click to list filled %.2f ms, libcurl GET %.2f ms, ratio %.2f; "
-                "target at most 1.2 x GET + 20 ms = %.2f ms: %s\n",
+                "target at most GET + 2 ms = %.2f ms: %s\n",
         runs, m1, m2, m1 / m2, bound, m1 <= bound ? "met" : "missed");
 
     // The event loop while a 5 MB page arrives in 1000-byte blocks and is parsed.
@@ -221,6 +260,20 @@ int main(int argc, char** argv)
     std::printf("longest event-loop stall during a 5 MB page fetch: median %.2f ms, worst %.2f ms over %zu runs "
                 "(target at most 16 ms)\n",
         median(stalls), *std::max_element(stalls.begin(), stalls.end()), stalls.size());
+    // The event loop while a book is opened from the list: its cover and its book page
+    // are on their way at once, and the book page is parsed into the player.
+    std::vector<double> bookStalls;
+    for (int run = 0; run < std::min(runs, 5); ++run) {
+        const double stall = bookOpenStallMs(site);
+        if (stall < 0) {
+            std::fprintf(stderr, "the book did not open\n");
+            return 1;
+        }
+        bookStalls.push_back(stall);
+    }
+    std::printf("longest event-loop stall while a book page and its cover load: median %.2f ms, worst %.2f ms over "
+                "%zu runs (target at most 16 ms)\n",
+        median(bookStalls), *std::max_element(bookStalls.begin(), bookStalls.end()), bookStalls.size());
     std::printf("reproduce: %s --runs %d\n", argv[0], runs);
     return 0;
 }

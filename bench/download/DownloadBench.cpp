@@ -7,7 +7,7 @@
 // The file server runs in a child process, so that neither side's CPU time holds it.
 
 #include "LoopbackFileServer.h"
-#include "batchdownload/FileDownload.h"
+#include "transfer/FileDownload.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -17,12 +17,12 @@
 #include "core/Gbk.h"
 #include "core/Navigation.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
 #include "mpv/MpvMediaPlayer.h"
 #include "player/PlayerPage.h"
 #include "support/SessionRig.h"
+#include "transfer/FetchFacility.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 #include "core/Gbk.h"
 #include "core/Navigation.h"
 #include "core/SharedState.h"
-#include "fetch/BrowserBox.h"
 #include "playback/SleepTimer.h"
+#include "transfer/BrowserBox.h"
 #include "widgets/Palette.h"
 #include "widgets/SleepTimerMenu.h"
 

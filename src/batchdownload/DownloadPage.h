@@ -2,7 +2,7 @@
 // and the download of one package at a time, its progress shown in the package's row.
 #pragma once
 
-#include "batchdownload/FileDownload.h"
+#include "transfer/FileDownload.h"
 
 #include <QString>
 #include <QWidget>

@@ -9,10 +9,10 @@
 #include "core/SharedState.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingHandOver.h"
-#include "fetch/PageFetch.h"
-#include "fetch/Transfer.h"
 #include "history/ListeningHistory.h"
 #include "playback/ListeningSession.h"
+#include "transfer/PageFetch.h"
+#include "transfer/Transfer.h"
 
 #include <functional>
 #include <utility>

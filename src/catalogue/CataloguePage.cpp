@@ -11,7 +11,7 @@
 #include "core/TextOps.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingHandOver.h"
-#include "fetch/PageFetch.h"
+#include "transfer/PageFetch.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"
 

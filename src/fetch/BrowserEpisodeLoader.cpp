@@ -1,6 +1,6 @@
 #include "fetch/BrowserEpisodeLoader.h"
 
-#include "fetch/BrowserBox.h"
+#include "transfer/BrowserBox.h"
 
 BrowserEpisodeLoader::BrowserEpisodeLoader(BrowserBox& browser, QObject* parent)
     : QObject(parent)

@@ -3,8 +3,8 @@
 // the listening session with the ticket of the request it answers.
 #pragma once
 
-#include "fetch/Transfer.h"
 #include "playback/BookSequencer.h"
+#include "transfer/Transfer.h"
 
 #include <QObject>
 

@@ -4,7 +4,7 @@
 #include "core/LoadingOperations.h"
 #include "core/Navigation.h"
 #include "core/ProgramPaths.h"
-#include "fetch/FetchFacility.h"
+#include "transfer/FetchFacility.h"
 
 #include <QTimer>
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/PageTask.h"
-#include "fetch/FetchFacility.h"
-#include "fetch/PageFetch.h"
+#include "transfer/FetchFacility.h"
+#include "transfer/PageFetch.h"
 
 #include <QObject>
 #include <QString>

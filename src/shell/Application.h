@@ -4,9 +4,7 @@
 
 #include "core/AppContext.h"
 #include "core/SharedState.h"
-#include "fetch/BrowserBox.h"
 #include "fetch/BrowserEpisodeLoader.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
 #include "mpv/MpvMediaPlayer.h"
@@ -14,6 +12,8 @@
 #include "shell/InstanceLock.h"
 #include "shell/PageHost.h"
 #include "shell/QtDesktop.h"
+#include "transfer/BrowserBox.h"
+#include "transfer/FetchFacility.h"
 
 #include <memory>
 #include <optional>

@@ -3,12 +3,12 @@
 #include "core/Desktop.h"
 #include "core/Navigation.h"
 #include "core/SharedState.h"
-#include "fetch/BrowserBox.h"
 #include "playback/ListeningSession.h"
 #include "shell/ClockText.h"
 #include "shell/HotkeyTable.h"
 #include "shell/NewsView.h"
 #include "shell/ShellPictures.h"
+#include "transfer/BrowserBox.h"
 #include "widgets/Controls.h"
 #include "widgets/Palette.h"
 

@@ -8,7 +8,6 @@
 #include "catalogue/CataloguePage.h"
 #include "core/AppContext.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
@@ -17,6 +16,7 @@
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
 #include "support/SessionRig.h"
+#include "transfer/FetchFacility.h"
 
 #include <memory>
 

@@ -5,13 +5,13 @@
 
 #include "core/AppContext.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "history/ListeningHistory.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
 #include "support/SessionRig.h"
+#include "transfer/FetchFacility.h"
 
 #include <fstream>
 #include <iterator>

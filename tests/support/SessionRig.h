@@ -3,10 +3,10 @@
 #pragma once
 
 #include "core/SharedState.h"
-#include "fetch/BrowserBox.h"
 #include "fetch/BrowserEpisodeLoader.h"
 #include "playback/ListeningSession.h"
 #include "playback/WakeClock.h"
+#include "transfer/BrowserBox.h"
 
 class Desktop;
 

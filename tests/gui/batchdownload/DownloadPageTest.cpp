@@ -8,7 +8,6 @@
 #include "core/Navigation.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "fetch/LoadingPage.h"
 #include "history/ListeningHistory.h"
@@ -18,6 +17,7 @@
 #include "support/RecordingDesktop.h"
 #include "support/SessionRig.h"
 #include "support/WaitFor.h"
+#include "transfer/FetchFacility.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "DemoSite.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/LoadingPage.h"
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
+#include "transfer/FetchFacility.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -7,7 +7,6 @@
 #include "core/Navigation.h"
 #include "core/ProgramPaths.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "history/ListeningHistory.h"
@@ -17,6 +16,7 @@
 #include "support/RecordingDesktop.h"
 #include "support/RecordingNavigation.h"
 #include "support/SessionRig.h"
+#include "transfer/FetchFacility.h"
 #include "unit/player/WaveServer.h"
 
 #include <QMenu>

@@ -5,7 +5,6 @@
 #include "core/AppContext.h"
 #include "core/Gbk.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "history/ListeningHistory.h"
@@ -13,6 +12,7 @@
 #include "support/RecordingNavigation.h"
 #include "support/SessionRig.h"
 #include "support/WaitFor.h"
+#include "transfer/FetchFacility.h"
 #include "unit/player/WaveServer.h"
 
 #include <QAction>

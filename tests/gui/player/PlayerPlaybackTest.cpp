@@ -4,7 +4,6 @@
 #include "core/AppContext.h"
 #include "core/Gbk.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
 #include "mpv/MpvMediaPlayer.h"
@@ -13,6 +12,7 @@
 #include "support/RecordingNavigation.h"
 #include "support/SessionRig.h"
 #include "support/WaitFor.h"
+#include "transfer/FetchFacility.h"
 
 #include <QLabel>
 #include <QTest>

@@ -5,13 +5,13 @@
 #include "core/AppContext.h"
 #include "core/Navigation.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "history/ListeningHistory.h"
 #include "radio/RadioPage.h"
 #include "support/QuietNavigation.h"
 #include "support/RecordingDesktop.h"
 #include "support/SessionRig.h"
+#include "transfer/FetchFacility.h"
 
 #include <QLabel>
 #include <QTest>

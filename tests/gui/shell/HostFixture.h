@@ -4,7 +4,6 @@
 
 #include "core/AppContext.h"
 #include "core/SharedState.h"
-#include "fetch/FetchFacility.h"
 #include "fetch/FetchTask.h"
 #include "gui/player/FakeMediaPlayer.h"
 #include "history/ListeningHistory.h"
@@ -12,6 +11,7 @@
 #include "shell/PageHost.h"
 #include "support/RecordingDesktop.h"
 #include "support/SessionRig.h"
+#include "transfer/FetchFacility.h"
 
 #include <gtest/gtest.h>
 

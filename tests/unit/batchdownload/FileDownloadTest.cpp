@@ -1,5 +1,5 @@
 // The resumable file download against a loopback server with faults.
-#include "batchdownload/FileDownload.h"
+#include "transfer/FileDownload.h"
 
 #include "LoopbackFileServer.h"
 #include "support/EnvironmentProxy.h"

@@ -1,4 +1,4 @@
-#include "fetch/BrowserBox.h"
+#include "transfer/BrowserBox.h"
 
 #include "unit/fetch/LoopbackServer.h"
 

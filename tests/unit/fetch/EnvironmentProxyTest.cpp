@@ -2,10 +2,10 @@
 // address it was given, as the program reads nothing of the environment for its work.
 #include "support/EnvironmentProxy.h"
 
-#include "fetch/BrowserBox.h"
-#include "fetch/CurlSupport.h"
-#include "fetch/FetchFacility.h"
-#include "fetch/PageFetch.h"
+#include "transfer/BrowserBox.h"
+#include "transfer/CurlSupport.h"
+#include "transfer/FetchFacility.h"
+#include "transfer/PageFetch.h"
 #include "unit/fetch/LoopbackServer.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "fetch/FetchFacility.h"
+#include "transfer/FetchFacility.h"
 
 #include "unit/fetch/LoopbackServer.h"
 

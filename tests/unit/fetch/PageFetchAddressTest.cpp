@@ -1,4 +1,4 @@
-#include "fetch/PageFetch.h"
+#include "transfer/PageFetch.h"
 
 #include <gtest/gtest.h>
 

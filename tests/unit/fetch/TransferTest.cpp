@@ -1,8 +1,8 @@
 // The transfer layer itself, against servers on 127.0.0.1.
-#include "fetch/Transfer.h"
+#include "transfer/Transfer.h"
 
-#include "fetch/TransferThreads.h"
 #include "support/FileBytes.h"
+#include "transfer/TransferThreads.h"
 #include "unit/batchdownload/LoopbackFileServer.h"
 #include "unit/fetch/LoopbackServer.h"
 

@@ -1,4 +1,4 @@
-#include "fetch/TransferThreads.h"
+#include "transfer/TransferThreads.h"
 
 #include <QMetaObject>
 #include <QObject>

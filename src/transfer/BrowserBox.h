@@ -2,7 +2,7 @@
 // on the user-interface thread, with the transfer's result: the body is the document.
 #pragma once
 
-#include "fetch/Transfer.h"
+#include "transfer/Transfer.h"
 
 #include <QObject>
 

@@ -16,30 +16,22 @@
 // |                                 | a thread of its own, joined by owner  | or a queued invocation              |
 // | transfer::ReportQueue           | filled on any thread, drained on the  | queued to its receiver's thread, in |
 // |                                 | receiver's (UI) thread                | order, in slices of a few ms        |
-// | transfer::waitForTransfer       | UI thread waits in a local event loop;| returned when the loop ends         |
-// |                                 | the transfer runs on a worker         |                                     |
-// | PageFetch                       | UI thread (waitForTransfer)           | returned body                       |
+// | PageFetch                       | UI thread; one worker per request;    | the request's handler, once, through|
+// |                                 | fetch returns at once                 | a ReportQueue, unless its receiver  |
+// |                                 |                                       | is gone                             |
 // | BrowserBox                      | UI thread; one worker per navigate    | documentLoaded(Result), queued, in  |
 // |                                 |                                       | order, once per navigate            |
-// | FetchFacility                   | UI thread; one worker per task        | message/status, ReportQueue, in     |
-// |                                 |                                       | order, TaskEnded last               |
+// | FetchFacility                   | UI thread; one worker per task        | progress(FetchProgress), ReportQueue|
+// |                                 |                                       | in order, then one finished(Result) |
 // | FileDownload                    | UI thread; one worker per download;   | progress(ProgressFigures), then one |
 // |                                 | StartFileDownload returns at once     | finished(DownloadResult) once set   |
 // |                                 | (false: refused there, no answer)     | going: ReportQueue, in order        |
 //
-// What may run inside the wait of waitForTransfer (and so inside every PageFetch on the
-// UI thread): anything the UI thread's event loop delivers. That is timers (the player's
-// and the sleep timer's), clicks, key presses and hotkeys, menu commands, paint and
-// resize events, queued reports of the fetch facility (so a fetched page can reach its
-// parser and switch pages), of the file download and of the browser box, and a second
-// PageFetch started by any of these, which waits in a loop nested in the first one's and
-// must end before the first can return. Objects given to deleteLater before the wait
-// are not deleted inside it. A caller of PageFetch must therefore expect that any state
-// it read before the call may have changed when the call returns (another book chosen,
-// another list fetched, the same routine entered again): it either refuses to be
-// entered again while it waits (a busy flag) or checks its state again after the wait
-// and drops a result that is no longer wanted. The callers (the start-up list of the
-// catalogue page and the book flow's covers and favourite book pages) check again.
+// Nothing waits for a transfer on the UI thread. A flow that needs a page goes on in the
+// handler of its answer, which arrives through the event loop like any other event; by
+// then the listener may have chosen something else, so each flow drops an answer that is
+// no longer its newest request (the fetch task's newest request, the listening session's
+// choice ticket, the catalogue page's list ticket).
 #pragma once
 
 #include <filesystem>

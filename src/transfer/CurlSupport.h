@@ -1,4 +1,4 @@
-// The libcurl underneath the transfer layer (fetch/Transfer.h): one-time library set-up,
+// The libcurl underneath the transfer layer (transfer/Transfer.h): one-time library set-up,
 // the web defaults of every handle, header lines and the loop that runs one handle
 // and can be broken off from another thread. Only the layer's own sources use this.
 #pragma once

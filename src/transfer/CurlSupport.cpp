@@ -1,7 +1,7 @@
-#include "fetch/CurlSupport.h"
+#include "transfer/CurlSupport.h"
 
 #include "core/Addresses.h"
-#include "fetch/TransferThreads.h"
+#include "transfer/TransferThreads.h"
 
 #include <mutex>
 

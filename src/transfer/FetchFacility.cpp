@@ -1,9 +1,9 @@
-#include "fetch/FetchFacility.h"
+#include "transfer/FetchFacility.h"
 
 #include "core/Addresses.h"
 #include "core/Gbk.h"
-#include "fetch/Transfer.h"
-#include "fetch/TransferThreads.h"
+#include "transfer/Transfer.h"
+#include "transfer/TransferThreads.h"
 
 #include <curl/curl.h>
 

@@ -1,9 +1,9 @@
-#include "fetch/PageFetch.h"
+#include "transfer/PageFetch.h"
 
 #include "core/Addresses.h"
 #include "core/TextOps.h"
-#include "fetch/CurlSupport.h"
-#include "fetch/TransferThreads.h"
+#include "transfer/CurlSupport.h"
+#include "transfer/TransferThreads.h"
 
 #include <QPointer>
 

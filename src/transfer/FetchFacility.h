@@ -1,5 +1,5 @@
 // The background download facility: downloads one address into a local file on a
-// thread of its own over the transfer layer (fetch/Transfer.h) and reports its
+// thread of its own over the transfer layer (transfer/Transfer.h) and reports its
 // steps and one result, delivered on the user-interface thread one at a time, in
 // order, with the result last.
 #pragma once

@@ -1,8 +1,8 @@
 // The threads of the transfer layer and the way their reports reach the window; the
-// table of who lives where is in fetch/Transfer.h.
+// table of who lives where is in transfer/Transfer.h.
 #pragma once
 
-#include "fetch/Transfer.h"
+#include "transfer/Transfer.h"
 
 #include <QPointer>
 

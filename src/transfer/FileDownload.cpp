@@ -1,8 +1,8 @@
-#include "batchdownload/FileDownload.h"
+#include "transfer/FileDownload.h"
 
 #include "core/Addresses.h"
-#include "fetch/Transfer.h"
-#include "fetch/TransferThreads.h"
+#include "transfer/Transfer.h"
+#include "transfer/TransferThreads.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,11 +2,11 @@
 // worker thread and its result comes back once, on the thread that owns the PageFetch,
 // to the handler given with the request. The flows that need a page before they can go
 // on (the first catalogue list, a book's cover, a stored book's page) continue in that
-// handler; fetch/Transfer.h has the threading table.
+// handler; transfer/Transfer.h has the threading table.
 #pragma once
 
-#include "fetch/Transfer.h"
-#include "fetch/TransferThreads.h"
+#include "transfer/Transfer.h"
+#include "transfer/TransferThreads.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "fetch/BrowserBox.h"
+#include "transfer/BrowserBox.h"
 
-#include "fetch/CurlSupport.h"
-#include "fetch/Transfer.h"
-#include "fetch/TransferThreads.h"
+#include "transfer/CurlSupport.h"
+#include "transfer/Transfer.h"
+#include "transfer/TransferThreads.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "fetch/Transfer.h"
+#include "transfer/Transfer.h"
 
 #include "core/Addresses.h"
-#include "fetch/CurlSupport.h"
-#include "fetch/TransferThreads.h"
+#include "transfer/CurlSupport.h"
+#include "transfer/TransferThreads.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-// The resumable file download over the transfer layer (fetch/Transfer.h): one download
+// The resumable file download over the transfer layer (transfer/Transfer.h): one download
 // at a time per object, and the program has one, held by the download page.
 // StartFileDownload takes a request value and returns at once; a thread of this object
 // learns the file's length and writes the body into savePath + ".tmp", which becomes
