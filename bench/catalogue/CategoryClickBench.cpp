@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,6 +52,16 @@ public:
     QString askSaveFile(const QString&, const QString&) override { return {}; }
     void playSound(Sound) override { }
 };
+
+// Handles events as they come, with no pause between them (a test's wait sleeps between
+// its looks, which would count here), until the condition holds or the time is up.
+template <typename Condition> void waitUntil(Condition condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
 
 double median(std::vector<double> values)
 {
@@ -86,15 +97,20 @@ struct Program {
     {
         state.sites.CatalogueSite = site.base();
         state.sites.MakerSiteAddress = site.makerSite();
+        // The pages live in one window, as in the program, at their designed places.
+        window.resize(746, 455);
         host.registerPage(PageId::Catalogue,
-            { [this](QWidget* parent) { return new CataloguePage(context, parent); }, {}, false, {} });
-        host.registerPage(PageId::Loading, { [](QWidget* parent) { return new LoadingPage(parent); }, {}, true, {} });
+            { [this](QWidget*) { return new CataloguePage(context, &window); }, {}, false, QRect(34, 50, 678, 388) });
+        host.registerPage(PageId::Loading,
+            { [this](QWidget*) { return new LoadingPage(&window); }, {}, true, QRect(33, 50, 679, 388) });
         fetchTask.registerParser(PageTask::CatalogueList, [this](const FetchedPage& fetched) {
             page()->ParseCatalogueList(fetched);
             if (onListed)
                 onListed();
         });
         page()->show();
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
     }
 
     CataloguePage* page() { return qobject_cast<CataloguePage*>(host.loadPage(PageId::Catalogue)); }
@@ -109,7 +125,7 @@ struct Program {
         onListed = [&] { elapsed = double(clock.nsecsElapsed()) / 1e6; };
         clock.start();
         QTest::mouseClick(category, Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return elapsed >= 0; }, 20000);
+        waitUntil([&] { return elapsed >= 0; }, 20000);
         onListed = nullptr;
         return page()->novelList()->topLevelItemCount() > 0 ? elapsed : -1;
     }
@@ -133,7 +149,7 @@ struct Program {
         clock.start();
         beat.start(1);
         page()->nextPage();
-        (void)QTest::qWaitFor([&] { return listed; }, 60000);
+        waitUntil([&] { return listed; }, 60000);
         beat.stop();
         onListed = nullptr;
         const qint64 now = clock.nsecsElapsed();
@@ -143,6 +159,7 @@ struct Program {
 
     SharedState state;
     QuietDesktop desktop;
+    QWidget window;
     PageHost host { desktop };
     FetchFacility facility;
     FetchTask fetchTask { host, desktop, facility };
@@ -183,12 +200,12 @@ double bookOpenStallMs(const DemoSite& site)
     beat.start(1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    const bool opened = QTest::qWaitFor(
-        [&] {
-            return rig.player()->isVisible() && rig.player()->playList()->topLevelItemCount() > 0
-                && !cover->pixmap().isNull();
-        },
-        20000);
+    const auto shown = [&] {
+        return rig.player()->isVisible() && rig.player()->playList()->topLevelItemCount() > 0
+            && !cover->pixmap().isNull();
+    };
+    waitUntil(shown, 20000);
+    const bool opened = shown();
     beat.stop();
     rig.stop();
     if (!opened)
