@@ -63,6 +63,38 @@ template <typename Condition> void waitUntil(Condition condition, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
+// The longest gap between the beats of a 1 ms timer on the user-interface thread, less
+// the beat, from its making until longestMs is asked.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] { note(); });
+        m_clock.start();
+        m_beat.start(1);
+    }
+    double longestMs()
+    {
+        m_beat.stop();
+        note();
+        return std::max(0.0, double(m_longest) / 1e6 - 1.0);
+    }
+
+private:
+    void note()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_beat;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -135,26 +167,13 @@ struct Program {
     double longestStallMs(DemoSite& site, long long bytes)
     {
         state.CategoryAddress = site.base() + "/big/bytes_" + std::to_string(bytes) + "?page=";
-        QElapsedTimer clock;
-        qint64 last = 0, longest = 0;
-        QTimer beat;
-        beat.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
         bool listed = false;
         onListed = [&] { listed = true; };
-        clock.start();
-        beat.start(1);
+        StallMeter meter;
         page()->nextPage();
         waitUntil([&] { return listed; }, 60000);
-        beat.stop();
         onListed = nullptr;
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        return std::max(0.0, double(longest) / 1e6 - 1.0);
+        return meter.longestMs();
     }
 
     SharedState state;
@@ -186,18 +205,8 @@ double bookOpenStallMs(const DemoSite& site)
     QTreeWidget* list = rig.catalogue()->novelList();
     const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
 
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
     auto* cover = rig.player()->findChild<QLabel*>(QStringLiteral("图片框1"));
-    clock.start();
-    beat.start(1);
+    StallMeter meter;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     const auto shown = [&] {
@@ -206,12 +215,9 @@ double bookOpenStallMs(const DemoSite& site)
     };
     waitUntil(shown, 20000);
     const bool opened = shown();
-    beat.stop();
+    const double stall = meter.longestMs();
     rig.stop();
-    if (!opened)
-        return -1;
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return std::max(0.0, double(longest) / 1e6 - 1.0);
+    return opened ? stall : -1;
 }
 
 } // namespace

@@ -211,8 +211,6 @@ void CataloguePage::LoadCategoryPage()
 {
     SharedState& state = m_context.state;
     m_pageLabel->setText(QString::number(state.CurrentPage));
-    // The start-up list, should it still be on its way, is an older choice.
-    ++m_listTicket;
     fetchBehindLoadingPage(m_context, PageId::Catalogue,
         { state.CategoryAddress + gbk::IntegerToText(state.CurrentPage) + ".htm", PageTask::CatalogueList });
 }
@@ -262,15 +260,15 @@ void CataloguePage::LoadFirstCatalogueList()
     SharedState& state = m_context.state;
     showEntries(ContentKind::Novels, {});
     state.CategoryAddress = state.sites.CatalogueSite + "/yousheng/lei_135_";
-    const int ticket = ++m_listTicket;
+    const int requests = m_context.fetchTask.requestCount();
     m_context.fetchTask.pageFetch().fetch(state.sites.CatalogueSite + "/yousheng/lei_135_1.htm", this,
-        [this, ticket](const transfer::Result& result) { showFirstCatalogueList(ticket, result.body); });
+        [this, requests](const transfer::Result& result) { showFirstCatalogueList(requests, result.body); });
 }
 
-void CataloguePage::showFirstCatalogueList(int ticket, const std::string& page)
+void CataloguePage::showFirstCatalogueList(int requestsBefore, const std::string& page)
 {
-    // A category or a page asked for meanwhile wins over the start-up list.
-    if (ticket != m_listTicket)
+    // A category, a page, a search or a book asked for meanwhile wins over the start-up list.
+    if (m_context.fetchTask.requestCount() != requestsBefore)
         return;
     SharedState& state = m_context.state;
     const auto entries = parseCatalogueList(

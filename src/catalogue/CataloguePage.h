@@ -31,7 +31,7 @@ public:
     void previousPage();
     void feedback();
     // Asks for the first novel category's first page and fills the novel list when it
-    // comes, unless a category or a page was asked for meanwhile.
+    // comes, unless the listener asked for another page meanwhile.
     void LoadFirstCatalogueList();
     // The parser of a "取列表" fetch: fills the list of the current tab from the page.
     void ParseCatalogueList(const FetchedPage& page);
@@ -65,7 +65,7 @@ private:
     void showPlayMenu(QTreeWidget* list, const QPoint& position);
     void chooseBook();
     [[nodiscard]] QTreeWidget* listOf(ContentKind kind) const;
-    void showFirstCatalogueList(int ticket, const std::string& page);
+    void showFirstCatalogueList(int requestsBefore, const std::string& page);
 
     AppContext& m_context;
     struct CategoryButton {
@@ -86,6 +86,4 @@ private:
     QPushButton* m_feedbackButton = nullptr;
     QMenu* m_playMenu = nullptr;
     std::function<void()> m_chooseBook;
-    // Counts the list requests; the start-up list is shown only while it is the newest.
-    int m_listTicket = 0;
 };

@@ -31,7 +31,7 @@
 // handler of its answer, which arrives through the event loop like any other event; by
 // then the listener may have chosen something else, so each flow drops an answer that is
 // no longer its newest request (the fetch task's newest request, the listening session's
-// choice ticket, the catalogue page's list ticket).
+// choice ticket, the fetch task's count of requests for the flows of their own).
 #pragma once
 
 #include <filesystem>

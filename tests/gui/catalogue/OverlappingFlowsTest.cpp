@@ -81,6 +81,18 @@ TEST_F(OverlappingFlows, OfTwoCategoriesClickedTenMillisecondsApartOnlyTheSecond
     EXPECT_TRUE(rig.desktop.messages.isEmpty()) << rig.desktop.messages.join("|").toStdString();
 }
 
+TEST_F(OverlappingFlows, AStartUpListThatAnswersAfterACategoryIsDropped)
+{
+    site.setFault({ .prefix = "/yousheng/lei_135_1", .delayMs = 400 }); // the start-up list answers late
+    rig.catalogue()->LoadFirstCatalogueList();
+    QTest::mouseClick(category(4), Qt::LeftButton); // 都市言情
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !parsed.empty(); }, 20000));
+    settle();
+    EXPECT_EQ(parsed, std::vector<std::string> { address("/yousheng/lei_125_1.htm") });
+    EXPECT_EQ(firstTitle(), titleOf(DemoSite::listedIds(125, 1).front()));
+}
+
 TEST_F(OverlappingFlows, ABookOpenedWhileACategoryListLoadsIsWhatIsShown)
 {
     const QString startList = firstTitle();
