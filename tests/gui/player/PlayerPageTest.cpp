@@ -585,12 +585,12 @@ TEST_F(PlayerPageTest, TheIntroSkipSetFromTheMenuStartsEveryEpisodeAfterIt)
 
     doubleClickRow(0);
     ASSERT_TRUE(waitForUrls(1));
-    EXPECT_GE(m_player.startedAt, 20);
+    EXPECT_DOUBLE_EQ(m_player.startedAt, 20);
     m_player.playing();
     m_player.endByItself();
     ASSERT_TRUE(waitForUrls(2));
     EXPECT_EQ(m_player.url, telecomAddress(2));
-    EXPECT_GE(m_player.startedAt, 20);
+    EXPECT_DOUBLE_EQ(m_player.startedAt, 20);
 }
 
 TEST_F(PlayerPageTest, ABookHeardBeforeOffersToContinueWhereItStopped)

@@ -183,12 +183,12 @@ TEST_F(BookSequencerTest, EveryEpisodeStartsAfterTheIntro)
     m_sequencer.setSkips(20, 0);
     m_sequencer.startEpisode(0);
     answerLatest(1);
-    EXPECT_GE(m_player.startedAt, 20);
+    EXPECT_DOUBLE_EQ(m_player.startedAt, 20);
     m_player.playing();
     m_player.endByItself();
     answerLatest(2);
     EXPECT_EQ(m_player.url, mediaAddress(2));
-    EXPECT_GE(m_player.startedAt, 20);
+    EXPECT_DOUBLE_EQ(m_player.startedAt, 20);
 }
 
 TEST_F(BookSequencerTest, TheOutroSkipGoesOnThatManySecondsBeforeTheEnd)
@@ -216,7 +216,7 @@ TEST_F(BookSequencerTest, AStreamOfUnknownLengthOnlySkipsTheIntro)
     m_sequencer.setSkips(10, 30);
     m_sequencer.startEpisode(0);
     answerLatest(1);
-    EXPECT_GE(m_player.startedAt, 10);
+    EXPECT_DOUBLE_EQ(m_player.startedAt, 10);
     m_player.playing();
     m_player.advanceTo(5000);
     EXPECT_EQ(m_loader.requests.size(), 1u);

@@ -78,8 +78,11 @@ TEST(BookSkipsMpv, EpisodesStartAfterTheIntroAndMoveOnBeforeTheOutro)
     sequencer.startEpisode(0);
     ASSERT_TRUE(waitFor([&] { return server.requestsFor("/clip2.wav") > 0; }, WaitBoundMs));
     ASSERT_TRUE(waitFor([&] { return firstPositions.size() == 2; }, WaitBoundMs));
+    // Each starts at the intro's end: not before it, and not far after it either.
     EXPECT_GE(firstPositions[0], 3);
+    EXPECT_LT(firstPositions[0], 4.5);
     EXPECT_GE(firstPositions[1], 3);
+    EXPECT_LT(firstPositions[1], 4.5);
     // Moved on at 12 - 5 seconds, well before the clip's own end.
     EXPECT_GE(lastOfFirst, 6.5);
     EXPECT_LT(lastOfFirst, 9);
