@@ -15,6 +15,13 @@ cleanup() {
   for _ in $(seq 50); do any_alive || break; sleep 0.1; done
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
   wait 2>/dev/null
+  # A failed run keeps what the program and the stand-in wrote, beside its screenshots.
+  if [ "$failures" -gt 0 ] && [ -n "${output:-}" ] && [ -d "$output" ]; then
+    local log
+    for log in "$work"/*.log; do
+      [ -f "$log" ] && cp "$log" "$output/failed-$(basename "$log")"
+    done
+  fi
   rm -rf "$work"
 }
 any_alive() {
@@ -118,12 +125,14 @@ dismiss_message() {
 }
 
 wait_state() { wait_for "${2:-20}" state_has "$1"; }
-geometry_of() { # window: sets X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+geometry_of() { # window: sets X Y WIDTH HEIGHT; fails when there is no such window
+  local shell
+  shell=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 1
+  eval "$shell"
 }
-click_in() { # window x y [button [clicks]]
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  geometry_of "$1"
+click_in() { # window x y [button [clicks]]: fails, rather than ending the script, without the window
+  local X=0 Y=0 WIDTH=0 HEIGHT=0 SCREEN=0 WINDOW=0
+  geometry_of "$1" || { echo "no window $1 to click in"; return 1; }
   xdotool mousemove --sync $((X + $2)) $((Y + $3)) click --repeat "${5:-1}" --delay 80 "${4:-1}"
 }
 # Places inside the main window: every page lies at 34,50 in it (the wide ones at 33,50).

@@ -84,7 +84,8 @@ xdotool key Return
 wait_for 10 not kill -0 "$locked_pid"
 wait "$locked_pid"
 status=$?
-check "the program ends with a failing status" test "$status" -ne 0
+# Exactly the program's own failing status: a crash (128 + a signal) must not pass.
+check "the program ends with its failing status, 1" test "$status" -eq 1
 check "it did not run on" not kill -0 "$locked_pid"
 check "nothing was written" test "$before" = "$(snapshot "$locked" "$home")"
 

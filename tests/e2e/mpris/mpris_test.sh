@@ -4,7 +4,8 @@
 # or playerctl would make; dbus-monitor keeps every signal the program sends. A book is
 # played, paused and resumed, moved in, sped up and stepped on; a stand-in station shows
 # its name; Raise brings back the hidden main window and Quit ends the program. Then the
-# program starts with no bus at all and still plays.
+# program starts with no DBUS_SESSION_BUS_ADDRESS at all, plays a book and quits with
+# status 0 (not under the sanitizers; the case says why).
 set -uo pipefail
 program=$1
 standin=$2
@@ -77,8 +78,8 @@ double_click_page() { click_page "$1" "$2" 1 2; }
 book_row() { echo $((52 + 29 + 15 * $1 + 7)); }
 episode_row() { echo $((129 + 27 + 20 * $1 + 10)); }
 
-start_program() { # folder [environment...]: sets pid and main
-  env -u XDG_CACHE_HOME HOME="$home" SONGTAO_STATE_FILE="$1/state.txt" "${@:2}" "$1/songtao" >>"$work/run.log" 2>&1 &
+start_program() { # folder [env's options and NAME=VALUE...]: sets pid and main
+  env -u XDG_CACHE_HOME "${@:2}" HOME="$home" SONGTAO_STATE_FILE="$1/state.txt" "$1/songtao" >>"$work/run.log" 2>&1 &
   pid=$!
   pids+=($pid)
   statefile="$1/state.txt"
@@ -247,17 +248,15 @@ player PlayPause
 check "and resumes it" wait_for 10 prop_is PlaybackStatus "<'Playing'>"
 
 # A station that sends stream titles: the title is what it says is on, the album the
-# station. Only a stand-in that serves such a stream can show it.
-if curl -s -m 3 -H 'Icy-MetaData: 1' -D - -o /dev/null "$base/radio/icy/1" | grep -qi '^icy-metaint'; then
-  at=$(mark)
-  double_click_page $((274 + 80)) $((129 + 40 + 10)) # the third station
-  check "the titled station's stream is requested" wait_for 20 logged "GET /radio/icy/1"
-  check "the title is the stream's title" wait_for 20 metadata_has "'xesam:title': <'午夜故事会 第"
-  check "the album is the station" metadata_has "'xesam:album': <'故事台'>"
-  check "the stream title was told" wait_for 10 told_since "$at" "xesam:title\" variant +string \"午夜故事会 第"
-else
-  echo "skipped: this stand-in serves no stream with titles"
-fi
+# station. The stand-in always serves one, so these checks always run. (They used to sit
+# behind a probe whose pipeline, under pipefail, failed whenever grep had its match and
+# curl its broken pipe, which skipped them every time.)
+at=$(mark)
+double_click_page $((274 + 80)) $((129 + 40 + 10)) # the third station
+check "the titled station's stream is requested" wait_for 20 logged "GET /radio/icy/1"
+check "the title is the stream's title" wait_for 20 metadata_has "'xesam:title': <'午夜故事会 第"
+check "the album is the station" metadata_has "'xesam:album': <'故事台'>"
+check "the stream title was told" wait_for 10 told_since "$at" "xesam:title\" variant +string \"午夜故事会 第"
 
 # ---- 8. Raise and Quit ----------------------------------------------------------------------------
 click_in "$main" $((348 + 16)) $((441 + 16)) # hide the main window
@@ -272,18 +271,28 @@ wait "$pid"
 check "with status 0" test $? -eq 0
 check "its name leaves the bus" wait_for 10 not owned
 
-# ---- 9. No bus at all -------------------------------------------------------------------------------
+# ---- 9. No bus at all: a bare X session, or a login over ssh with X forwarding -----------------
 clear_log() { curl -s "$base/__log/clear" >/dev/null; }
-clear_log
-nobus="$work/nobus"
-mkdir -p "$nobus"
-cp "$folder/songtao" "$folder/sites.ini" "$folder/data.ini" "$nobus/"
-require "without a bus the program starts" \
-  start_program "$nobus" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-such-bus"
-check "and plays a book" play_book
-check "whose media is requested" wait_for 30 sh -c "curl -s '$base/__log' | grep -q 'GET /media/[0-9]*/1.mp3'"
-check "and played" wait_state "playstate=3 " 30
-shoot no-bus
-kill "$pid"
+if [ "${SONGTAO_SANITIZED:-0}" = 1 ]; then
+  # Without a bus address libdbus forks dbus-launch to find one; a child forked while
+  # another thread holds the sanitizer's allocator lock hangs in its first malloc, so the
+  # sanitized program never shows its window. A release build does not share that lock.
+  echo "skipped under the sanitizers: the start with no session bus (see the comment above)"
+else
+  clear_log
+  nobus="$work/nobus"
+  mkdir -p "$nobus"
+  cp "$folder/songtao" "$folder/sites.ini" "$folder/data.ini" "$nobus/"
+  require "without DBUS_SESSION_BUS_ADDRESS the program starts" \
+    start_program "$nobus" -u DBUS_SESSION_BUS_ADDRESS
+  check "and plays a book" play_book
+  check "whose media is requested" wait_for 30 sh -c "curl -s '$base/__log' | grep -q 'GET /media/[0-9]*/1.mp3'"
+  check "and played" wait_state "playstate=3 " 30
+  shoot no-bus
+  xdotool key ctrl+F10 # 退出系统
+  check "Ctrl+F10 ends it" wait_for 20 not kill -0 "$pid"
+  wait "$pid"
+  check "with status 0" test $? -eq 0
+fi
 
 finish

@@ -95,7 +95,7 @@ click_page $((549 + 25)) $((105 + 10)) # 倍速按钮
 require "the speed menu opens" wait_for 10 menu_shown
 shoot speeds
 xdotool key Down Down Down Down Return # 0.75x 1.0x 1.25x 1.5x
-check "the speed shows 1.5" wait_state "speed=1.5 "
+check "the speed shows 1.5" wait_state " speed=1.5 "
 double_click_page $((324 + 60)) "$(episode_row 1)"
 require "episode 2's media is requested" wait_for 30 logged "$media"
 require "it plays" wait_state "playstate=3 " 30
@@ -114,14 +114,15 @@ require "the program starts again" start_program
 require "the same book opens" open_book
 check "episode 2 is selected" state_has "episode=1 episodes=3"
 check "with 上次听到 and the place" state_has "resume=上次听到 第2集 $(mmss "$reached")"
-check "the speed is kept" state_has "speed=1.5 "
+check "the speed is kept" state_has " speed=1.5 "
 shoot offer
 clear_log
 click_page $((519 + 40)) $((364 + 10)) # 继续播放
 require "继续播放 asks for episode 2's media" wait_for 30 logged "$media"
 require "it plays" wait_state "playstate=3 " 30
 check "from the place reached" position_near "$reached"
-check "at 1.5x" state_has "speed=1.5 "
+check "at 1.5x, as shown" state_has " speed=1.5 "
+check "and as libmpv plays it" state_has " mpvspeed=1.5 "
 shoot continued
 check "it plays on" wait_for 30 position_at_least $((reached + 6))
 require "退出系统 ends the program" end_program
@@ -139,7 +140,8 @@ double_click_page $((14 + 100)) $((36 + 24 + 10)) # the first row, under its hea
 require "the book's media is asked for at once" wait_for 30 logged "$media"
 require "it plays" wait_state "playstate=3 " 30
 check "from the place reached" position_near "$again"
-check "at 1.5x" state_has "speed=1.5 "
+check "at 1.5x, as shown" state_has " speed=1.5 "
+check "and as libmpv plays it" state_has " mpvspeed=1.5 "
 check "on episode 2" state_has "pages=PlayerPage .*episode=1 episodes=3"
 shoot recent-continued
 

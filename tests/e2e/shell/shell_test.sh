@@ -42,13 +42,14 @@ start_program() { # folder; sets pid and statefile
 
 wait_state() { wait_for 10 state_has "$1"; }
 
-focus_holder() {
+holder_has_focus() { [ "$(xdotool getwindowfocus)" = "$holder" ]; }
+give_focus_to_holder() {
   xdotool windowfocus --sync "$holder" 2>/dev/null
-  [ "$(xdotool getwindowfocus)" = "$holder" ]
+  holder_has_focus
 }
 
-press() { # keys, pressed while the focus holder has the focus
-  focus_holder || echo "note: focus holder did not take the focus"
+press() { # keys, pressed while the focus holder has the focus: a press without it fails
+  check "the other program has the focus before $1" give_focus_to_holder
   xdotool key "$1"
 }
 
@@ -82,7 +83,8 @@ check "Ctrl+F5 shows the storytelling list" wait_state "pages=CataloguePage list
 shoot storytelling
 press ctrl+F4
 check "Ctrl+F4 shows the radio page" wait_state "pages=RadioPage "
-check "the focus stayed with the other program" focus_holder
+# Only looked at, not given again: the program must not have taken it.
+check "the focus stayed with the other program" holder_has_focus
 
 # NumLock and CapsLock on do not stop a hotkey.
 xdotool key Num_Lock Caps_Lock

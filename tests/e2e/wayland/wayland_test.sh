@@ -87,7 +87,8 @@ check "the desktop's Play is answered" mpris org.mpris.MediaPlayer2.Player.Play
 check "that book's page is read" wait_for 30 logged "GET /yousheng/$book/play_${book}_0.htm"
 check "the episode reached is asked for" wait_for 30 logged "GET /media/$book/2.mp3"
 check "the desktop sees it playing" wait_for 20 playing
-check "with the book as the album" eval 'player_prop Metadata | grep -q "xesam:album"'
+check "with the book as the album" eval "player_prop Metadata | grep -q \"'xesam:album': <'长夜书'>\""
+check "and the episode as the title" eval "player_prop Metadata | grep -q \"'xesam:title': <'第2集\""
 shoot playing
 
 check "still running" kill -0 "$pid"

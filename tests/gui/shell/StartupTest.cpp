@@ -79,6 +79,8 @@ TEST_F(Startup, MainWindowShowsTitleClockButtonsAndTheFilledNovelList)
     EXPECT_FALSE(catalogue->isVisible());
     QTreeWidget* novels = catalogue->novelList();
     const std::vector<int> ids = DemoSite::listedIds(135, 1);
+    // The list is asked for during start-up and filled when its answer comes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return novels->topLevelItemCount() > 0; }, 20000));
     ASSERT_EQ(novels->topLevelItemCount(), static_cast<int>(ids.size()));
     const DemoSite::Book first = DemoSite::book(ids.front());
     EXPECT_EQ(novels->topLevelItem(0)->text(0).toStdString(), first.title);
