@@ -68,6 +68,11 @@ MpvMediaPlayer::Engine MpvMediaPlayer::startEngine(const Options& options)
         return {};
 
     applyCommonMpvSettings(handle, options.nullAudio);
+    if (!options.audioFile.empty()) {
+        mpv_set_option_string(handle, "ao", "pcm");
+        mpv_set_option_string(handle, "ao-pcm-file", options.audioFile.c_str());
+        mpv_set_option_string(handle, "ao-pcm-waveheader", "yes");
+    }
     const std::string timeout = std::to_string(options.networkTimeoutSeconds);
     const std::pair<const char*, const char*> settings[] = {
         { "audio-display", "no" },
@@ -75,6 +80,8 @@ MpvMediaPlayer::Engine MpvMediaPlayer::startEngine(const Options& options)
         { "sub-auto", "no" },
         { "audio-file-auto", "no" },
         { "volume-max", "100" },
+        // A voice played faster or slower keeps its pitch, whatever libmpv's default.
+        { "audio-pitch-correction", "yes" },
     };
     for (const auto& [name, value] : settings)
         mpv_set_option_string(handle, name, value);
@@ -433,7 +440,7 @@ void MpvMediaPlayer::setVolume(int volume)
 void MpvMediaPlayer::setSpeed(double speed)
 {
     MediaPlayer::setSpeed(speed);
-    // The pitch stays: libmpv corrects it by default (audio-pitch-correction).
+    // The pitch stays: the engine is started with audio-pitch-correction.
     double value = m_speed;
     mpv_set_property_async(m_handle, 0, "speed", MPV_FORMAT_DOUBLE, &value);
 }

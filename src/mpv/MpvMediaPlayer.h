@@ -23,6 +23,9 @@ public:
         // Tests play into a null output so that they neither need nor make sound.
         bool nullAudio = false;
         int networkTimeoutSeconds = 20;
+        // Tests may play into this wave file instead, to hear what a listener would hear
+        // (libmpv then writes as fast as it decodes, not in real time).
+        std::string audioFile = {};
     };
 
     // libmpv started with the player's settings, not yet a player. Starting takes a

@@ -6,13 +6,75 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 namespace {
 
 // How long a wait may take before the test gives up.
 constexpr int WaitBoundMs = 15000;
+
+// The frequency of a wave file's sound, from the zero crossings of its first channel in
+// the middle half of the file (16-bit integer or 32-bit float samples).
+std::optional<double> dominantFrequency(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string wave((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto le16 = [&](size_t at) { return uint16_t(uint8_t(wave[at]) | uint8_t(wave[at + 1]) << 8); };
+    auto le32 = [&](size_t at) { return uint32_t(le16(at) | uint32_t(le16(at + 2)) << 16); };
+    if (wave.size() < 12 || wave.compare(0, 4, "RIFF") != 0)
+        return std::nullopt;
+    int format = 0, channels = 0, bits = 0;
+    uint32_t rate = 0;
+    size_t data = 0, dataSize = 0;
+    for (size_t at = 12; at + 8 <= wave.size();) {
+        const std::string id = wave.substr(at, 4);
+        const uint32_t size = le32(at + 4);
+        if (id == "fmt ") {
+            format = le16(at + 8);
+            channels = le16(at + 10);
+            rate = le32(at + 12);
+            bits = le16(at + 22);
+        } else if (id == "data") {
+            data = at + 8;
+            // A stream's header may not know its length: the data runs to the file's end.
+            dataSize = std::min<size_t>(size == 0 || size == 0xffffffffu ? wave.size() : size, wave.size() - data);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    const int bytes = bits / 8;
+    if (!data || !rate || channels < 1 || (bits != 16 && bits != 32))
+        return std::nullopt;
+    const size_t frameBytes = size_t(bytes) * size_t(channels);
+    const size_t frames = dataSize / frameBytes;
+    auto sample = [&](size_t frame) -> double {
+        const size_t at = data + frame * frameBytes;
+        if (bits == 16)
+            return int16_t(le16(at));
+        const uint32_t raw = le32(at);
+        if (format == 3) {
+            float value;
+            std::memcpy(&value, &raw, sizeof value);
+            return value;
+        }
+        return int32_t(raw);
+    };
+    const size_t from = frames / 4, to = frames * 3 / 4;
+    if (to <= from + 1)
+        return std::nullopt;
+    int crossings = 0;
+    for (size_t frame = from + 1; frame < to; ++frame)
+        crossings += (sample(frame - 1) < 0) != (sample(frame) < 0);
+    const double seconds = double(to - from) / rate;
+    return crossings / 2.0 / seconds;
+}
 
 class PlayerMpv : public testing::Test {
 protected:
@@ -183,14 +245,13 @@ TEST_F(PlayerMpv, StartsAnItemAtAPosition)
 
 // The position is media time: at a speed s it advances s seconds a second. A check of
 // behaviour with a tolerance, not of how fast anything runs.
-TEST_F(PlayerMpv, PlaysAtTheChosenSpeedWithThePitchKept)
+TEST_F(PlayerMpv, PlaysAtTheChosenSpeed)
 {
     for (double speed : { 0.75, 1.5, 2.5 }) {
         m_player->setSpeed(speed);
         m_player->setURL(m_server.address("/long.wav"));
         ASSERT_TRUE(waitPlaying()) << speed;
         ASSERT_TRUE(waitFor([&] { return m_player->currentPosition() > 0.5; }, WaitBoundMs));
-        EXPECT_EQ(m_player->propertyText("audio-pitch-correction"), "yes");
         QElapsedTimer clock;
         clock.start();
         const double from = m_player->currentPosition();
@@ -229,6 +290,29 @@ TEST_F(PlayerMpv, ADeadAddressReadsFailed)
     ASSERT_TRUE(waitFor([&] { return m_player->status() == QStringLiteral("播放失败"); }, WaitBoundMs));
     EXPECT_NE(m_player->PlayState(), MediaPlayer::PlayStatePlaying);
     EXPECT_EQ(m_player->durationString(), QString());
+}
+
+// The pitch of a voice played faster stays: the 440 Hz tone played at 1.5 x, written to a
+// wave file as the listener would hear it, still sounds at 440 Hz, not at 660 Hz.
+TEST(PlayerPitch, ATonePlayedFasterKeepsItsPitch)
+{
+    WaveServer server;
+    server.serve("/tone.wav", makeToneWave(4));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string heard = dir.filePath(QStringLiteral("heard.wav")).toStdString();
+    auto player = MpvMediaPlayer::create({ .audioFile = heard });
+    ASSERT_NE(player, nullptr);
+    bool ended = false;
+    QObject::connect(player.get(), &MediaPlayer::endedByItself, [&] { ended = true; });
+    player->setSpeed(1.5);
+    player->setURL(server.address("/tone.wav"));
+    ASSERT_TRUE(waitFor([&] { return ended; }, WaitBoundMs));
+    player.reset(); // the file is complete once the output is closed
+
+    const std::optional<double> hertz = dominantFrequency(heard);
+    ASSERT_TRUE(hertz.has_value());
+    EXPECT_NEAR(*hertz, 440, 30);
 }
 
 } // namespace
