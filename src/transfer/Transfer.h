@@ -30,8 +30,9 @@
 // Nothing waits for a transfer on the UI thread. A flow that needs a page goes on in the
 // handler of its answer, which arrives through the event loop like any other event; by
 // then the listener may have chosen something else, so each flow drops an answer that is
-// no longer its newest request (the fetch task's newest request, the listening session's
-// choice ticket, the fetch task's count of requests for the flows of their own).
+// no longer the listener's newest choice: the fetch task keeps only its newest request,
+// and the flows of their own compare the listening session's choice ticket and the
+// fetch task's count of requests.
 #pragma once
 
 #include <filesystem>
