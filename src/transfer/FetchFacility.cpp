@@ -127,7 +127,7 @@ struct FetchFacility::Private {
                 return BodyDecision::Keep;
             if (status >= 300 && status < 400)
                 return BodyDecision::Skip;
-            m_snapshot.failure = "服务器返回 HTTP " + std::to_string(status);
+            m_snapshot.failure = transfer::statusReason(status);
             if (status == 400 || status == 403 || status == 404)
                 m_facility.postMessage(QStringLiteral("出现错误"), m_snapshot);
             else
@@ -244,12 +244,12 @@ struct FetchFacility::Private {
                 postMessage(QStringLiteral("重定向到 [%1]").arg(fromGbk(next)), snapshot);
                 return Outcome::Complete;
             }
-            snapshot.failure = "服务器返回 HTTP " + std::to_string(hop.status);
+            snapshot.failure = transfer::statusReason(hop.status);
             postMessage(QStringLiteral("暂时不支持的返回, 返回号[%1]").arg(hop.status), snapshot);
             return Outcome::Failed;
         }
         if (result.outcome == transfer::Outcome::Completed && !hop.bodyAccepted && snapshot.failure.empty())
-            snapshot.failure = "服务器返回 HTTP " + std::to_string(hop.status);
+            snapshot.failure = transfer::statusReason(hop.status);
         return result.outcome == transfer::Outcome::Completed && hop.bodyAccepted ? Outcome::Complete : Outcome::Failed;
     }
 

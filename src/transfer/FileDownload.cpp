@@ -31,23 +31,12 @@ bool canOpenTmp(const std::filesystem::path& path, bool resume)
     return true;
 }
 
-std::string reasonFor(transfer::Outcome outcome)
-{
-    transfer::Result result;
-    result.outcome = outcome;
-    return transfer::failureReason(result);
-}
-
 // Why the last transfer did not bring the file. This download stops an answer it cannot
 // use (an error status) itself; then the status is the reason, not the stop.
 std::string failureOf(const transfer::Result& result)
 {
-    if (result.outcome == transfer::Outcome::StoppedByObserver && result.status > 0) {
-        transfer::Result answered;
-        answered.status = result.status;
-        answered.outcome = transfer::Outcome::Completed;
-        return transfer::failureReason(answered);
-    }
+    if (result.outcome == transfer::Outcome::StoppedByObserver && result.status > 0)
+        return transfer::statusReason(result.status);
     return transfer::failureReason(result);
 }
 
@@ -244,7 +233,7 @@ void FileDownload::runTransfer(const std::shared_ptr<Transfer>& t)
         end.error = failureOf(result);
         if (t->stopped) {
             end.refusal = Refusal::Cancelled;
-            end.error = reasonFor(transfer::Outcome::Aborted);
+            end.error = transfer::outcomeReason(transfer::Outcome::Aborted);
         } else if (t->lengthUnknown) {
             end.refusal = Refusal::LengthUnknown;
             end.error = "无法得知文件大小";
@@ -260,7 +249,7 @@ void FileDownload::runTransfer(const std::shared_ptr<Transfer>& t)
     }
     if (t->stopped) {
         end.outcome = Outcome::Cancelled;
-        end.error = reasonFor(transfer::Outcome::Aborted);
+        end.error = transfer::outcomeReason(transfer::Outcome::Aborted);
         deliverEnd(t, std::move(end));
         return;
     }
@@ -295,7 +284,7 @@ void FileDownload::runTransfer(const std::shared_ptr<Transfer>& t)
         end.error = failureOf(result);
         // The transfer itself came through; the .tmp could not become the file.
         if (end.error.empty())
-            end.error = reasonFor(transfer::Outcome::CannotWriteFile);
+            end.error = transfer::outcomeReason(transfer::Outcome::CannotWriteFile);
     }
     deliverEnd(t, std::move(end));
 }
@@ -316,7 +305,7 @@ void FileDownload::deliverEnd(const std::shared_ptr<Transfer>& transfer, Downloa
         // A cancel that came while a broken download's end was on its way still counts.
         if (transfer->stopped && result.outcome == Outcome::Broken) {
             result.outcome = Outcome::Cancelled;
-            result.error = reasonFor(transfer::Outcome::Aborted);
+            result.error = transfer::outcomeReason(transfer::Outcome::Aborted);
         }
         emit finished(result);
     });

@@ -366,11 +366,13 @@ bool succeeded(const Result& result)
     return result.outcome == Outcome::Completed && result.status >= 200 && result.status < 300;
 }
 
-std::string failureReason(const Result& result)
+std::string statusReason(long status) { return "服务器返回 HTTP " + std::to_string(status); }
+
+std::string outcomeReason(Outcome outcome)
 {
-    switch (result.outcome) {
+    switch (outcome) {
     case Outcome::Completed:
-        return succeeded(result) ? std::string() : "服务器返回 HTTP " + std::to_string(result.status);
+        return std::string();
     case Outcome::RefusedAddress:
         return "地址无效";
     case Outcome::NameNotResolved:
@@ -392,6 +394,13 @@ std::string failureReason(const Result& result)
         return "服务器从头重发，需重新开始";
     }
     return "未知错误";
+}
+
+std::string failureReason(const Result& result)
+{
+    if (result.outcome == Outcome::Completed)
+        return succeeded(result) ? std::string() : statusReason(result.status);
+    return outcomeReason(result.outcome);
 }
 
 } // namespace transfer

@@ -151,5 +151,9 @@ class AbortSignal;
 // Why a transfer did not bring its page, in the words a listener reads in the loading
 // page's log (UTF-8): no connection, a time-out, the HTTP status. Empty when it succeeded.
 [[nodiscard]] std::string failureReason(const Result& result);
+// The same words for an answer with this HTTP status ("服务器返回 HTTP 500"), and for a
+// transfer that ended this way; the adapters that judge an answer themselves use these.
+[[nodiscard]] std::string statusReason(long status);
+[[nodiscard]] std::string outcomeReason(Outcome outcome);
 
 } // namespace transfer
